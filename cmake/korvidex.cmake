@@ -1,0 +1,34 @@
+# korvidex_library(NAME DEPS dep...): the folder's library target korvidex_NAME, built from
+# every .cpp in the folder, with the folder's parent (the repository root) on the include
+# path so that headers are included as "core/screen.h".
+function(korvidex_library name)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/*.cpp)
+  if(NOT sources)
+    # A folder whose code is still to come: headers only.
+    add_library(korvidex_${name} INTERFACE)
+    target_include_directories(korvidex_${name} INTERFACE ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+    target_link_libraries(korvidex_${name} INTERFACE ${ARG_DEPS})
+    return()
+  endif()
+  add_library(korvidex_${name} STATIC ${sources})
+  target_include_directories(korvidex_${name} PUBLIC ${PROJECT_SOURCE_DIR} ${PROJECT_BINARY_DIR}/generated)
+  target_compile_options(korvidex_${name} PRIVATE ${KORVIDEX_WARNINGS})
+  target_link_libraries(korvidex_${name} PUBLIC ${ARG_DEPS})
+endfunction()
+
+# korvidex_test(FOLDER DEPS dep...): one GoogleTest executable for tests/FOLDER.
+function(korvidex_test folder)
+  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
+  if(NOT sources)
+    return()
+  endif()
+  add_executable(tests_${folder} ${sources})
+  target_compile_options(tests_${folder} PRIVATE ${KORVIDEX_WARNINGS})
+  target_compile_definitions(tests_${folder} PRIVATE
+    KORVIDEX_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}"
+    KORVIDEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
+  target_link_libraries(tests_${folder} PRIVATE ${ARG_DEPS} korvidex_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+endfunction()

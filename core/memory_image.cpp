@@ -1,0 +1,41 @@
+#include "core/memory_image.h"
+
+#include <algorithm>
+
+#include "core/dos_error.h"
+
+namespace korvidex {
+
+std::vector<uint8_t> BuildMemoryImage(std::span<const uint16_t> source, size_t n) {
+  n = std::min({n, kMemoryImageMaxBytes, source.size() * 2});
+  std::vector<uint8_t> file(kMemoryImageHeaderBytes + n);
+  file[0] = kMemoryImageMark;
+  file[1] = static_cast<uint8_t>(kImageSegment & 0xFF);
+  file[2] = static_cast<uint8_t>(kImageSegment >> 8);
+  file[3] = static_cast<uint8_t>(kImageOffset & 0xFF);
+  file[4] = static_cast<uint8_t>(kImageOffset >> 8);
+  file[5] = static_cast<uint8_t>(n & 0xFF);
+  file[6] = static_cast<uint8_t>(n >> 8);
+  for (size_t k = 0; k < n; ++k) {
+    const uint16_t word = source[k / 2];
+    file[kMemoryImageHeaderBytes + k] = static_cast<uint8_t>(k % 2 == 0 ? word & 0xFF : word >> 8);
+  }
+  return file;
+}
+
+int ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target) {
+  if (file.empty() || file[0] != kMemoryImageMark) return dos_code::kBadFileMode;
+  if (file.size() < kMemoryImageHeaderBytes) return dos_code::kBadFileMode;
+  const size_t n = static_cast<size_t>(file[5]) | static_cast<size_t>(file[6]) << 8;
+  if (n > target.size() * 2) return dos_code::kBadFileMode;
+  const size_t available = std::min(n, file.size() - kMemoryImageHeaderBytes);
+  for (size_t k = 0; k < available; ++k) {
+    const uint16_t byte = file[kMemoryImageHeaderBytes + k];
+    uint16_t& word = target[k / 2];
+    word = k % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | byte)
+                      : static_cast<uint16_t>((word & 0x00FF) | (byte << 8));
+  }
+  return available < n ? dos_code::kBadFileMode : 0;
+}
+
+}  // namespace korvidex

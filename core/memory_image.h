@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <vector>
+
+namespace korvidex {
+
+// Memory-image files: byte 253, segment and offset words (written, never used), a length
+// word n, then n data bytes. Character files, drawing files and the user set use it.
+inline constexpr uint8_t kMemoryImageMark = 253;
+inline constexpr size_t kMemoryImageHeaderBytes = 7;
+inline constexpr size_t kMemoryImageMaxBytes = 65535;
+// The segment and offset written into new files; any value is valid, these are fixed so
+// that files are reproducible.
+inline constexpr uint16_t kImageSegment = 0x1000;
+inline constexpr uint16_t kImageOffset = 0x0000;
+
+// The header and the first n bytes of `source` (word k gives bytes 2k and 2k + 1, low first).
+std::vector<uint8_t> BuildMemoryImage(std::span<const uint16_t> source, size_t n);
+
+// Copies the data bytes of a file's contents into `target` from its first byte on, whatever
+// the host's byte order. Returns 0, or the error code: 54 for a wrong mark, a file that
+// ends before its header and the announced bytes, or an announced length beyond `target`
+// (nothing is written past the target). Bytes read before a short end stay in the target;
+// bytes beyond the announced length keep their values.
+int ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target);
+
+}  // namespace korvidex

@@ -1,0 +1,184 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+
+#include "core/drawing_store.h"
+#include "core/glyph_sets.h"
+#include "core/keyboard.h"
+#include "core/screen.h"
+#include "editor/resume.h"
+#include "platform/machine.h"
+
+namespace korvidex {
+
+// A screen cell, counted from 0 (column 0..39, row 0..24 on the editor screen).
+struct Cell {
+  int16_t column = 0;
+  int16_t row = 0;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+struct PixelPoint {
+  int16_t x = 0;
+  int16_t y = 0;
+  friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
+};
+
+// The printer and monitor configuration, read from the settings file at start-up.
+struct Settings {
+  std::string printer_port = "LPT1";     // PrinterPort
+  int16_t feed24_command = 74;           // Feed24Command
+  int16_t feed24_amount = 24;            // Feed24Amount
+  int16_t feed_fine_command = 74;        // FeedFineCommand
+  int16_t feed11_amount = 11;            // Feed11Amount
+  int16_t feed5_amount = 5;              // Feed5Amount
+  int16_t graphics_command = 76;         // GraphicsCommand
+  int16_t graphics_count_low = 192;      // GraphicsCountLow
+  int16_t graphics_count_high = 3;       // GraphicsCountHigh
+  std::string monitor_type = "M";        // MonitorType
+  friend bool operator==(const Settings&, const Settings&) = default;
+};
+
+// The palette selection: column 0..3, row 0..20. Selected code 128 + 84 column + 4 row.
+struct PaletteCursor {
+  int16_t column = 0;
+  int16_t row = 0;
+  GlyphCode SelectedCode() const { return static_cast<GlyphCode>(128 + 84 * column + 4 * row); }
+};
+
+// The line-piece style of right-Shift keypad drawing and the line flag shared with the drag
+// of the edit mode (0 = Placed, 1 = Loose there).
+struct LineStyle {
+  int16_t offset = 0;      // -84, -68, 0 or 176
+  int16_t adjustment = 0;  // 0 or 2
+  int16_t line_flag = 0;
+};
+
+// The marked corner of an area: the cursor and the view origin at marking, and the code the
+// mark glyph replaced.
+struct AreaMark {
+  Cell cell{1, 1};
+  ViewOrigin origin{1, 1};
+  GlyphCode saved_glyph = 32;
+  int DrawingRow() const { return origin.row + cell.row; }
+  int DrawingColumn() const { return origin.column + cell.column; }
+};
+
+struct AreaExtent {
+  int16_t rows = 0;
+  int16_t columns = 0;
+};
+
+struct BlinkState {
+  float blink_start = 0.0F;  // BlinkStart
+  float elapsed = 0.0F;      // Elapsed
+};
+
+// ImageBlock storage sizes (words, header included).
+inline constexpr int kCellBlockWords = 19;         // allocated size of a cell block
+inline constexpr int kSnapshotWords = 8003;        // a whole Graphics320 screen
+inline constexpr int kCellImageColumns = 36;       // screen columns 2..37
+inline constexpr int kCellImageRows = 23;          // screen rows 2..24
+inline constexpr int kCellImageWords = 10;
+
+using CellBlock = std::array<uint16_t, kCellBlockWords>;
+
+// The bitmap-mode cursor, its saved pixels and the one-level snapshot.
+struct BitmapState {
+  PixelPoint pixel_cursor;            // PixelCursor, top-left of the 8 x 8 cursor
+  PixelPoint mark_point;              // MarkPoint, shared by the line, circle and rectangle submodes
+  int16_t saved_pixel_colour = 0;     // SavedPixelColour
+  CellBlock under_cursor_block{16, 8};  // UnderCursorBlock
+  std::array<uint16_t, 9> top_tick_block{};   // TopTickBlock (1 x 3 pixels)
+  std::array<uint16_t, 9> left_tick_block{};  // LeftTickBlock (3 x 1 pixels)
+  CellBlock cursor_image{16, 8, 0xC000, 0xC000, 0xC000, 0x3F3F, 0xC000, 0xC000, 0xC000, 0};  // CursorImage
+  std::array<uint16_t, kSnapshotWords> screen_snapshot{640, 200};  // ScreenSnapshot
+  int16_t circle_start_angle = 0;
+};
+
+// The edit mode's select box: left and top are PixelCursor, right and bottom inclusive.
+struct SelectBox {
+  int16_t right = 0;
+  int16_t bottom = 0;
+};
+
+// Which error handler is in force and where it resumes. Designated by commands before their
+// first guarded step; RedrawEditorScreen removes it. The driver calls it for a DosError.
+struct Editor;
+using ErrorHandlerFn = Resume (*)(Editor& editor, int code);
+struct ErrorHandlerState {
+  ErrorHandlerFn handler = nullptr;
+  const char* name = "none";
+};
+
+inline constexpr int kHighestInstalledStart = 380;
+
+// All program state, allocated once when the program starts and kept for the run.
+struct Editor {
+  explicit Editor(Machine& machine_in) : machine(machine_in) {}
+  Editor(const Editor&) = delete;
+  Editor& operator=(const Editor&) = delete;
+
+  Machine& machine;
+  Screen& screen() { return machine.screen; }
+
+  // Glyph sets and drawings.
+  GlyphSets glyphs;
+  DrawingStore drawing_store;
+  std::array<std::string, kDrawingCount> drawing_names{"hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp"};
+  int active_drawing = 0;
+  int column_limit = kLargeColumnLimit;
+  ViewOrigin view_origin;
+  CellGrid area_buffer;
+  AreaMark area_mark;
+  AreaExtent area_extent;
+  std::array<uint16_t, kCellImageColumns * kCellImageRows * kCellImageWords> cell_image_table{};
+  int16_t highest_installed_code = kHighestInstalledStart;
+
+  // Start-up answers and settings.
+  Settings settings;
+  std::string drive_letter = "A";
+  std::string main_set_letter = "E";
+  std::string user_set_letter = "E";
+
+  // Editor screen and command loop.
+  Cell cursor_cell{18, 11};
+  Cell saved_cursor_cell{18, 11};
+  PaletteCursor palette_cursor;
+  std::string prompt_line;
+  BlinkState blink;
+  KeyText last_key;
+  GlyphCode copied_cell = 0;
+  LineStyle line_style;
+  KeyText last_direction;  // empty at start-up, which behaves like "0"
+  int16_t variant_counter = 0;
+  int16_t pad_target = 0;
+
+  // Blocks allocated at start-up.
+  CellBlock glyph_block{16, 8};
+  CellBlock blank_cell_block{16, 8};
+  CellBlock work_block_a{16, 8};
+  CellBlock work_block_b{16, 8};
+
+  // Bitmap modes.
+  BitmapState bitmap;
+  SelectBox select_box;
+
+  // Error handling.
+  ErrorHandlerState error_handler;
+};
+
+// Designates the handler that a failing guarded step runs.
+inline void DesignateHandler(Editor& editor, ErrorHandlerFn handler, const char* name) {
+  editor.error_handler = ErrorHandlerState{handler, name};
+}
+inline void RemoveHandler(Editor& editor) { editor.error_handler = ErrorHandlerState{}; }
+
+// Named drive files: DriveLetter + ":" + name.
+inline std::string DataFileName(const Editor& editor, std::string_view name) {
+  return editor.drive_letter + ":" + std::string(name);
+}
+
+}  // namespace korvidex

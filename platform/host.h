@@ -1,0 +1,36 @@
+#pragma once
+
+#include <string>
+
+namespace korvidex {
+
+class Keyboard;
+class Screen;
+
+// Thrown by a host when the run must end at the moment the program waits for a key: the end
+// of a key script, or a window that is closed for good. It unwinds to the program driver,
+// which ends the run normally. Besides DosError it is the only exception in the program.
+struct RunEnded {};
+
+// What drives the emulated PC: a real window for users, a scripted headless host for tests
+// and batch work. The editor never sees which one it runs on.
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
+  virtual void PumpInput(Keyboard& keyboard) = 0;
+  // Shows the screen if it changed since it was last shown (at most once per refresh).
+  virtual void Present(const Screen& screen) = 0;
+  // Seconds since midnight (single precision is enough; the program rounds to float).
+  virtual double SecondsSinceMidnight() = 0;
+  // Waits until input arrives or `timeout_s` has passed. May throw RunEnded.
+  virtual void Idle(double timeout_s) = 0;
+  // Lets `seconds` pass: real time in a window, virtual time headless.
+  virtual void Pace(double seconds) = 0;
+  virtual void Beep() = 0;
+  // Writes the screen to a file for the `screenshot:` script token and `--screenshot`.
+  virtual void RequestScreenshot(const std::string& /*path*/) {}
+};
+
+}  // namespace korvidex
