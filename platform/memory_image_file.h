@@ -1,0 +1,19 @@
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/drives.h"
+
+namespace korvidex {
+
+// Loads a memory-image file into `target` from its first byte on. Throws DosError: 53, 64,
+// 71 as for any file; 54 for a wrong first byte, a short file or a length beyond the target
+// (what was read before a short end stays in the target).
+void LoadMemoryImage(const Drives& drives, std::string_view dos_name, std::span<uint16_t> target);
+// Creates or replaces the file with the header and the first n bytes of `source`.
+void SaveMemoryImage(const Drives& drives, std::string_view dos_name, std::span<const uint16_t> source, size_t n);
+
+}  // namespace korvidex
