@@ -18,3 +18,10 @@ struct Rgb {
 Rgb DisplayColour(int colour);
 
 }  // namespace korvidex
+
+namespace korvidex {
+
+// Writes an 8-bit RGB image (w x h pixels, 3 bytes each, row after row) as PNG.
+bool WriteRgbPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
+
+}  // namespace korvidex
