@@ -7,6 +7,8 @@ namespace korvidex {
 // Where control goes next. Commands return one of these instead of jumping; the program
 // driver (app/driver) moves between the loops and the commands that live above the editor.
 enum class Resume : uint8_t {
+  Startup,          // the start-up sequence from its first step
+  StartupQuestions, // the start-up questions again, from the drive question
   LoopTop,          // top of the CommandLoop, screen intact
   Redraw,           // RedrawEditorScreen, then the CommandLoop
   BitmapTop,        // top of the BitmapLoop
