@@ -1,0 +1,74 @@
+#include "app/driver.h"
+
+#include "core/dos_error.h"
+#include "editor/command_loop.h"
+#include "editor/editor_screen.h"
+#include "editor/message_box.h"
+#include "platform/host.h"
+#include "print/print_drawing.h"
+#include "startup/startup.h"
+
+namespace korvidex {
+
+namespace {
+
+// A failure with no handler in force has no designed handling: it is reported like any
+// other, and editing goes on at the top of the command loop.
+Resume ReportUnhandledFailure(Editor& editor, int code) {
+  FrameMessageBox(editor);
+  ShowErrorMessage(editor, code);
+  return Resume::LoopTop;
+}
+
+Resume HandleDosError(Editor& editor, int code) {
+  const ErrorHandlerFn handler = editor.error_handler.handler;
+  return handler != nullptr ? handler(editor, code) : ReportUnhandledFailure(editor, code);
+}
+
+}  // namespace
+
+Resume RunStep(Editor& editor, Resume where) {
+  switch (where) {
+    case Resume::Startup:
+      return RunStartup(editor);
+    case Resume::StartupQuestions:
+      return StartupQuestions(editor);
+    case Resume::Redraw:
+      return RedrawEditorScreen(editor);
+    case Resume::LoopTop:
+      return CommandLoop(editor);
+    case Resume::PrintDrawing:
+      return PrintDrawing(editor);
+    // FIXME: the bitmap modes, help screens and file commands are being built; until they
+    // land these keys leave the editor where it was.
+    case Resume::BitmapTop:
+    case Resume::EditEntry:
+    case Resume::CharacterHelp:
+    case Resume::Directory:
+    case Resume::LoadDrawing:
+    case Resume::SaveDrawing:
+    case Resume::ExitSequence:
+    case Resume::PcxExport:
+      return Resume::LoopTop;
+    case Resume::Quit:
+      return Resume::Quit;
+  }
+  return Resume::Quit;
+}
+
+void RunProgram(Editor& editor) {
+  Resume where = Resume::Startup;
+  try {
+    while (where != Resume::Quit) {
+      try {
+        where = RunStep(editor, where);
+      } catch (const DosError& failure) {
+        where = HandleDosError(editor, failure.code);
+      }
+    }
+  } catch (const RunEnded&) {
+    // The host ended the run (end of a key script, window closed for good).
+  }
+}
+
+}  // namespace korvidex
