@@ -11,4 +11,11 @@ Resume RunStartup(Editor& editor);
 // start-up error handlers resume).
 Resume StartupQuestions(Editor& editor);
 
+// The start-up error handlers. H1 guards writing the settings file, H2 reading it and
+// loading the main glyph set: both show the failure in the message box and ask the
+// questions again. H3 guards loading the user glyph set: silent, the editor starts.
+Resume H1(Editor& editor, int code);
+Resume H2(Editor& editor, int code);
+Resume H3(Editor& editor, int code);
+
 }  // namespace korvidex
