@@ -25,8 +25,9 @@ struct KeyScriptError {
   std::string message;
 };
 
-// Parses the key-script format. Returns false and fills `error` (line and column of the bad
-// token) when the script is malformed; nothing is run then.
+// Parses the key-script format and appends its steps. Returns false and fills `error` (line
+// and column of the bad token, counted from 1) when the script is malformed; `steps` is then
+// left as it was, so nothing of a bad script is run.
 bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, KeyScriptError& error);
 
 }  // namespace korvidex
