@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <span>
 #include <string_view>
+#include <vector>
 
 namespace korvidex {
 
@@ -55,9 +56,11 @@ class Screen {
   void PrintAt(int row, int column, std::string_view text, Newline newline);
   void Print(std::string_view text, Newline newline);  // continues at the text position
   void PrintNumber(long value, Newline newline);       // " 12 " / "-3 "
+  // After a character in the last column the position stays there until the next character
+  // (which wraps to the next row) or a newline, so a full row never leaves an empty one.
   int TextRow() const { return text_row_; }
   int TextColumn() const { return text_column_; }
-  void SetTextPosition(int row, int column);
+  void SetTextPosition(int row, int column);  // clamped to the text grid
 
   void PlotPixel(double x, double y, int colour = kDefaultColour);
   void PlotPixelRelative(double dx, double dy, int colour = kDefaultColour);
@@ -83,10 +86,19 @@ class Screen {
   int Pixel(int x, int y) const;
 
  private:
-  void SetPixel(int x, int y, int attribute);
+  struct FillSeed {
+    int16_t x, y;
+  };
+
+  void SetPixel(int x, int y, int attribute);  // x, y on the screen
+  bool SetPixelClipped(int64_t x, int64_t y, int attribute);
   int Attribute(int colour) const;
+  void ResetPalette();
   void PutGlyph(int row, int column, uint8_t ch);
+  void NextLine();
   void Scroll();
+  void WriteBits(int row, int first_bit, int end_bit, uint8_t value);
+  bool Fillable(int x, int y, int border) const;
   void Touch() { ++generation_; }
 
   std::array<uint8_t, kVideoBytes> video_{};
@@ -94,8 +106,13 @@ class Screen {
   ScreenMode mode_ = ScreenMode::Graphics640;
   int viewport_x1_ = 0, viewport_y1_ = 0, viewport_x2_ = 639, viewport_y2_ = 199;
   int text_row_ = 1, text_column_ = 1;
+  bool wrap_pending_ = false;
   int last_x_ = 0, last_y_ = 0;
   uint64_t generation_ = 0;
+  // Work space of TileFill, kept so that a fill allocates nothing in the common case: one bit
+  // per pixel of the 640 x 200 grid, and the stack of row segments still to scan.
+  std::array<uint64_t, kScreenHeight * 10> fill_visited_{};
+  std::vector<FillSeed> fill_seeds_;
 };
 
 // The 8 x 8 screen font: 256 shapes of code page 437, eight row bytes each, top row first,

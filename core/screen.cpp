@@ -1,0 +1,470 @@
+#include "core/screen.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <string>
+
+#include "core/dos_error.h"
+
+namespace korvidex {
+
+namespace {
+
+constexpr int kTextRows = 25;
+constexpr int kFillWordsPerRow = 10;  // 640 bits of the visited mask per pixel row
+
+// Each font bit doubled into two bits: a font row as eight attribute-3 pixels of Graphics320.
+constexpr std::array<uint16_t, 256> MakeDoubledBits() {
+  std::array<uint16_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    int doubled = 0;
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((value >> bit) & 1) doubled |= 3 << (2 * bit);
+    }
+    table[value] = static_cast<uint16_t>(doubled);
+  }
+  return table;
+}
+constexpr std::array<uint16_t, 256> kDoubledBits = MakeDoubledBits();
+
+// Byte k of an ImageBlock's rows: the low byte of word 2 + k/2 for even k, its high byte for odd.
+inline uint8_t BlockByte(std::span<const uint16_t> block, size_t k) {
+  return static_cast<uint8_t>(block[2 + k / 2] >> ((k & 1) * 8));
+}
+
+inline void SetBlockByte(std::span<uint16_t> block, size_t k, uint8_t value) {
+  uint16_t& word = block[2 + k / 2];
+  if (k & 1) {
+    word = static_cast<uint16_t>((word & 0x00FF) | (value << 8));
+  } else {
+    word = static_cast<uint16_t>((word & 0xFF00) | value);
+  }
+}
+
+// The bits of a byte from bit `first` (0 = most significant) up to, not including, `end`.
+inline uint8_t BitRange(int first, int end) {
+  return static_cast<uint8_t>((0xFF >> first) & (0xFF << (8 - end)));
+}
+
+}  // namespace
+
+int RoundHalfEven(double value) {
+  if (std::isnan(value)) return 0;
+  // Far beyond any screen; keeps the conversion and later sums inside int.
+  constexpr double kLimit = 1.0e9;
+  value = std::clamp(value, -kLimit, kLimit);
+  const double floor_value = std::floor(value);
+  const double fraction = value - floor_value;
+  auto rounded = static_cast<int>(floor_value);
+  if (fraction > 0.5 || (fraction == 0.5 && rounded % 2 != 0)) ++rounded;
+  return rounded;
+}
+
+Screen::Screen() { ResetPalette(); }
+
+void Screen::ResetPalette() {
+  if (mode_ == ScreenMode::Graphics320) {
+    palette_ = {0, 3, 5, 7};  // black, cyan, magenta, white
+  } else {
+    palette_ = {0, 15, 0, 0};  // black, bright white
+  }
+}
+
+void Screen::SetScreenMode(ScreenMode mode) {
+  if (mode == mode_) return;
+  mode_ = mode;
+  video_.fill(0);
+  ResetPalette();
+  viewport_x1_ = 0;
+  viewport_y1_ = 0;
+  viewport_x2_ = Width() - 1;
+  viewport_y2_ = kScreenHeight - 1;
+  SetTextPosition(1, 1);
+  Touch();
+}
+
+void Screen::ClearScreen() {
+  const int x1 = std::max(viewport_x1_, 0);
+  const int y1 = std::max(viewport_y1_, 0);
+  const int x2 = std::min(viewport_x2_, Width() - 1);
+  const int y2 = std::min(viewport_y2_, kScreenHeight - 1);
+  const int bpp = BitsPerPixel();
+  for (int y = y1; y <= y2 && x1 <= x2; ++y) WriteBits(y, x1 * bpp, (x2 + 1) * bpp, 0);
+  SetTextPosition(1, 1);
+  Touch();
+}
+
+void Screen::SetViewport(int x1, int y1, int x2, int y2) {
+  viewport_x1_ = std::min(x1, x2);
+  viewport_x2_ = std::max(x1, x2);
+  viewport_y1_ = std::min(y1, y2);
+  viewport_y2_ = std::max(y1, y2);
+}
+
+void Screen::SetPalette(int attribute, int colour) {
+  const int attributes = mode_ == ScreenMode::Graphics320 ? 4 : 2;
+  if (attribute < 0 || attribute >= attributes || colour < 0 || colour > 15) return;
+  if (palette_[attribute] == colour) return;
+  palette_[attribute] = static_cast<uint8_t>(colour);
+  Touch();
+}
+
+// ---- Text -------------------------------------------------------------------------------
+
+void Screen::SetTextPosition(int row, int column) {
+  text_row_ = std::clamp(row, 1, kTextRows);
+  text_column_ = std::clamp(column, 1, TextColumns());
+  wrap_pending_ = false;
+}
+
+void Screen::PrintAt(int row, int column, std::string_view text, Newline newline) {
+  SetTextPosition(row, column);
+  Print(text, newline);
+}
+
+void Screen::Print(std::string_view text, Newline newline) {
+  for (const char ch : text) {
+    if (wrap_pending_) NextLine();
+    PutGlyph(text_row_, text_column_, static_cast<uint8_t>(ch));
+    if (text_column_ == TextColumns()) {
+      wrap_pending_ = true;
+    } else {
+      ++text_column_;
+    }
+  }
+  if (newline == Newline::Yes) NextLine();
+}
+
+void Screen::PrintNumber(long value, Newline newline) {
+  std::string text = value < 0 ? "" : " ";
+  text += std::to_string(value);
+  text += ' ';
+  Print(text, newline);
+}
+
+void Screen::NextLine() {
+  wrap_pending_ = false;
+  text_column_ = 1;
+  if (text_row_ == kTextRows) {
+    Scroll();
+  } else {
+    ++text_row_;
+  }
+}
+
+void Screen::PutGlyph(int row, int column, uint8_t ch) {
+  const auto& font = ScreenFont();
+  const int top = 8 * (row - 1);
+  for (int line = 0; line < 8; ++line) {
+    const uint8_t shape = font[ch * 8 + line];
+    uint8_t* video_row = &video_[(top + line) * kBytesPerRow];
+    if (mode_ == ScreenMode::Graphics320) {
+      const uint16_t doubled = kDoubledBits[shape];
+      video_row[2 * (column - 1)] = static_cast<uint8_t>(doubled >> 8);
+      video_row[2 * (column - 1) + 1] = static_cast<uint8_t>(doubled);
+    } else {
+      video_row[column - 1] = shape;
+    }
+  }
+  Touch();
+}
+
+void Screen::Scroll() {
+  constexpr int kTextRowBytes = 8 * kBytesPerRow;
+  std::memmove(video_.data(), video_.data() + kTextRowBytes, kVideoBytes - kTextRowBytes);
+  std::fill(video_.end() - kTextRowBytes, video_.end(), uint8_t{0});
+  Touch();
+}
+
+// ---- Pixels -----------------------------------------------------------------------------
+
+int Screen::Attribute(int colour) const {
+  if (mode_ == ScreenMode::Graphics320) return colour < 0 ? 3 : std::min(colour, 3);
+  return colour != 0 ? 1 : 0;
+}
+
+int Screen::Pixel(int x, int y) const {
+  if (x < 0 || x >= Width() || y < 0 || y >= kScreenHeight) return -1;
+  const uint8_t byte = video_[y * kBytesPerRow + x * BitsPerPixel() / 8];
+  if (mode_ == ScreenMode::Graphics320) return (byte >> (6 - 2 * (x & 3))) & 3;
+  return (byte >> (7 - (x & 7))) & 1;
+}
+
+void Screen::SetPixel(int x, int y, int attribute) {
+  uint8_t& byte = video_[y * kBytesPerRow + x * BitsPerPixel() / 8];
+  if (mode_ == ScreenMode::Graphics320) {
+    const int shift = 6 - 2 * (x & 3);
+    byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (attribute << shift));
+  } else {
+    const int shift = 7 - (x & 7);
+    byte = static_cast<uint8_t>((byte & ~(1 << shift)) | (attribute << shift));
+  }
+}
+
+bool Screen::SetPixelClipped(int64_t x, int64_t y, int attribute) {
+  if (x < 0 || x >= Width() || y < 0 || y >= kScreenHeight) return false;
+  SetPixel(static_cast<int>(x), static_cast<int>(y), attribute);
+  return true;
+}
+
+// Sets the bits [first_bit, end_bit) of a pixel row to the repeating byte `value`.
+void Screen::WriteBits(int row, int first_bit, int end_bit, uint8_t value) {
+  uint8_t* video_row = &video_[row * kBytesPerRow];
+  const int first_byte = first_bit / 8;
+  const int last_byte = (end_bit - 1) / 8;
+  for (int index = first_byte; index <= last_byte; ++index) {
+    const int from = index == first_byte ? first_bit % 8 : 0;
+    const int to = index == last_byte ? end_bit - 8 * last_byte : 8;
+    const uint8_t mask = BitRange(from, to);
+    video_row[index] = static_cast<uint8_t>((video_row[index] & ~mask) | (value & mask));
+  }
+}
+
+void Screen::PlotPixel(double x, double y, int colour) {
+  last_x_ = RoundHalfEven(x);
+  last_y_ = RoundHalfEven(y);
+  if (SetPixelClipped(last_x_, last_y_, Attribute(colour))) Touch();
+}
+
+void Screen::PlotPixelRelative(double dx, double dy, int colour) {
+  PlotPixel(last_x_ + dx, last_y_ + dy, colour);
+}
+
+int Screen::ReadPixel(double x, double y) const { return Pixel(RoundHalfEven(x), RoundHalfEven(y)); }
+
+// Bresenham's line: one pixel per step along the longer axis; the other coordinate steps
+// when the true line has passed the midpoint between two pixels (ties stay put). Each step's
+// pixel is computed directly, so only the steps that can be on the screen are visited. The
+// line is always walked from its end with the smaller coordinate on the longer axis, so that
+// a line drawn backwards has the same pixels and can be undone by drawing it again.
+void Screen::DrawLine(int x1, int y1, int x2, int y2, int colour) {
+  const int attribute = Attribute(colour);
+  last_x_ = x2;
+  last_y_ = y2;
+  if (std::abs(int64_t{x2} - x1) >= std::abs(int64_t{y2} - y1) ? x2 < x1 : y2 < y1) {
+    std::swap(x1, x2);
+    std::swap(y1, y2);
+  }
+  const int64_t dx = int64_t{x2} - x1;
+  const int64_t dy = int64_t{y2} - y1;
+  const bool x_major = std::abs(dx) >= std::abs(dy);
+  const int64_t major = x_major ? std::abs(dx) : std::abs(dy);
+  const int64_t minor = x_major ? std::abs(dy) : std::abs(dx);
+  const int64_t major_start = x_major ? x1 : y1;
+  const int64_t minor_start = x_major ? y1 : x1;
+  const int64_t major_step = (x_major ? dx : dy) < 0 ? -1 : 1;
+  const int64_t minor_step = (x_major ? dy : dx) < 0 ? -1 : 1;
+  const int64_t major_limit = x_major ? Width() : kScreenHeight;
+
+  // Steps whose major coordinate lies on the screen.
+  int64_t first = 0, last = major;
+  if (major_step > 0) {
+    first = std::max<int64_t>(first, -major_start);
+    last = std::min<int64_t>(last, major_limit - 1 - major_start);
+  } else {
+    first = std::max<int64_t>(first, major_start - (major_limit - 1));
+    last = std::min<int64_t>(last, major_start);
+  }
+  bool drawn = false;
+  for (int64_t step = first; step <= last; ++step) {
+    const int64_t offset = major == 0 ? 0 : (2 * step * minor + major - 1) / (2 * major);
+    const int64_t along = major_start + major_step * step;
+    const int64_t across = minor_start + minor_step * offset;
+    drawn |= x_major ? SetPixelClipped(along, across, attribute) : SetPixelClipped(across, along, attribute);
+  }
+  if (drawn) Touch();
+}
+
+void Screen::DrawFrame(int x1, int y1, int x2, int y2, int colour, uint16_t pattern) {
+  const int attribute = Attribute(colour);
+  last_x_ = x2;
+  last_y_ = y2;
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  auto bit_set = [pattern](int64_t index) { return (pattern >> (15 - index % 16)) & 1; };
+  bool drawn = false;
+  // Every side starts its pattern at its top or left end.
+  const int64_t x_from = std::max(left, 0), x_to = std::min(right, Width() - 1);
+  for (int64_t x = x_from; x <= x_to; ++x) {
+    if (!bit_set(x - left)) continue;
+    drawn |= SetPixelClipped(x, top, attribute);
+    drawn |= SetPixelClipped(x, bottom, attribute);
+  }
+  const int64_t y_from = std::max(top, 0), y_to = std::min(bottom, kScreenHeight - 1);
+  for (int64_t y = y_from; y <= y_to; ++y) {
+    if (!bit_set(y - top)) continue;
+    drawn |= SetPixelClipped(left, y, attribute);
+    drawn |= SetPixelClipped(right, y, attribute);
+  }
+  if (drawn) Touch();
+}
+
+void Screen::DrawPath(std::string_view commands) {
+  size_t at = 0;
+  while (at < commands.size()) {
+    const char letter = static_cast<char>(commands[at] & ~0x20);  // upper case
+    ++at;
+    int dx = 0, dy = 0;
+    switch (letter) {
+      case 'R': dx = 1; break;
+      case 'L': dx = -1; break;
+      case 'D': dy = 1; break;
+      case 'U': dy = -1; break;
+      default: continue;  // blanks and anything unknown
+    }
+    int distance = 0;
+    bool has_digits = false;
+    while (at < commands.size() && commands[at] >= '0' && commands[at] <= '9') {
+      distance = std::min(distance * 10 + (commands[at] - '0'), 1'000'000);
+      has_digits = true;
+      ++at;
+    }
+    if (!has_digits) distance = 1;
+    // Far moves stop at a bound well outside any screen instead of overflowing.
+    constexpr int64_t kBound = 1'000'000'000;
+    const int to_x = static_cast<int>(std::clamp<int64_t>(int64_t{last_x_} + dx * distance, -kBound, kBound));
+    const int to_y = static_cast<int>(std::clamp<int64_t>(int64_t{last_y_} + dy * distance, -kBound, kBound));
+    DrawLine(last_x_, last_y_, to_x, to_y);
+  }
+}
+
+// ---- Fill -------------------------------------------------------------------------------
+
+bool Screen::Fillable(int x, int y, int border) const {
+  const int bit = y * 64 * kFillWordsPerRow + x;
+  if ((fill_visited_[bit / 64] >> (bit % 64)) & 1) return false;
+  return Pixel(x, y) != border;
+}
+
+// A scanline flood: each seed grows into the widest run of fillable pixels on its row, the
+// run is painted and marked visited, and every fillable run touching it on the rows above
+// and below becomes a seed. A pixel once visited is never tested again, so the tile may use
+// the border colour and the fill still ends; painted pixels are all visited, so the area is
+// decided by the screen as it was before the fill.
+void Screen::TileFill(int x, int y, std::span<const uint8_t> tile, int border) {
+  last_x_ = x;
+  last_y_ = y;
+  const int border_attribute = Attribute(border);
+  if (tile.empty() || Pixel(x, y) < 0 || Pixel(x, y) == border_attribute) return;
+  const int width = Width();
+  const int bpp = BitsPerPixel();
+  fill_visited_.fill(0);
+  fill_seeds_.clear();
+  fill_seeds_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
+  while (!fill_seeds_.empty()) {
+    const FillSeed seed = fill_seeds_.back();
+    fill_seeds_.pop_back();
+    const int row = seed.y;
+    if (!Fillable(seed.x, row, border_attribute)) continue;
+    int left = seed.x, right = seed.x;
+    while (left > 0 && Fillable(left - 1, row, border_attribute)) --left;
+    while (right < width - 1 && Fillable(right + 1, row, border_attribute)) ++right;
+    for (int column = left; column <= right; ++column) {
+      const int bit = row * 64 * kFillWordsPerRow + column;
+      fill_visited_[bit / 64] |= uint64_t{1} << (bit % 64);
+    }
+    WriteBits(row, left * bpp, (right + 1) * bpp, tile[row % tile.size()]);
+    for (const int next_row : {row - 1, row + 1}) {
+      if (next_row < 0 || next_row >= kScreenHeight) continue;
+      bool in_run = false;
+      for (int column = left; column <= right; ++column) {
+        const bool fillable = Fillable(column, next_row, border_attribute);
+        if (fillable && !in_run) fill_seeds_.push_back({static_cast<int16_t>(column), static_cast<int16_t>(next_row)});
+        in_run = fillable;
+      }
+    }
+  }
+  Touch();
+}
+
+// ---- Image blocks -----------------------------------------------------------------------
+
+int Screen::GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block) {
+  const int left = std::min(x1, x2), right = std::max(x1, x2);
+  const int top = std::min(y1, y2), bottom = std::max(y1, y2);
+  if (left < 0 || right >= Width() || top < 0 || bottom >= kScreenHeight) return dos_code::kInvalidRequest;
+  const int bpp = BitsPerPixel();
+  const int width_px = right - left + 1, height = bottom - top + 1;
+  if (block.size() < ImageBlockWords(width_px, height, mode_)) return dos_code::kInvalidRequest;
+  const int width_bits = width_px * bpp;
+  const int row_bytes = (width_bits + 7) / 8;
+  block[0] = static_cast<uint16_t>(width_bits);
+  block[1] = static_cast<uint16_t>(height);
+  const int first_bit = left * bpp;
+  const int shift = first_bit % 8;
+  const uint8_t last_mask = BitRange(0, width_bits - 8 * (row_bytes - 1));
+  size_t k = 0;
+  for (int y = top; y <= bottom; ++y) {
+    const uint8_t* video_row = &video_[y * kBytesPerRow + first_bit / 8];
+    for (int index = 0; index < row_bytes; ++index, ++k) {
+      int value = video_row[index] << shift;
+      // The next screen byte exists whenever it holds pixels of this block byte.
+      if (shift != 0 && first_bit / 8 + index + 1 < kBytesPerRow) value |= video_row[index + 1] >> (8 - shift);
+      uint8_t byte = static_cast<uint8_t>(value);
+      if (index == row_bytes - 1) byte &= last_mask;
+      SetBlockByte(block, k, byte);
+    }
+  }
+  if (k & 1) SetBlockByte(block, k, 0);  // the pad byte of the last word
+  last_x_ = x2;
+  last_y_ = y2;
+  return 0;
+}
+
+int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode) {
+  if (block.size() < 2) return dos_code::kInvalidRequest;
+  const int bpp = BitsPerPixel();
+  const int width_px = block[0] / bpp;
+  const int height = block[1];
+  const int row_bytes = (block[0] + 7) / 8;
+  if (block.size() < 2 + (static_cast<size_t>(row_bytes) * height + 1) / 2) return dos_code::kInvalidRequest;
+  if (x < 0 || y < 0 || int64_t{x} + width_px > Width() || int64_t{y} + height > kScreenHeight) {
+    return dos_code::kInvalidRequest;
+  }
+  last_x_ = x;
+  last_y_ = y;
+  if (width_px == 0 || height == 0) return 0;
+  // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
+  const int drawn_bits = width_px * bpp;
+  const int drawn_bytes = (drawn_bits + 7) / 8;
+  const uint8_t last_mask = BitRange(0, drawn_bits - 8 * (drawn_bytes - 1));
+  const int first_bit = x * bpp;
+  const int shift = first_bit % 8;
+  uint8_t* video_row = &video_[y * kBytesPerRow + first_bit / 8];
+  size_t row_start = 0;
+
+  if (shift == 0 && last_mask == 0xFF && row_bytes == 2 && mode == PutMode::Replace) {
+    // A cell of Graphics320 on a byte boundary: one block word per screen row.
+    for (int row = 0; row < height; ++row, video_row += kBytesPerRow) {
+      const uint16_t word = block[2 + row];
+      video_row[0] = static_cast<uint8_t>(word);
+      video_row[1] = static_cast<uint8_t>(word >> 8);
+    }
+    Touch();
+    return 0;
+  }
+
+  for (int row = 0; row < height; ++row, video_row += kBytesPerRow, row_start += static_cast<size_t>(row_bytes)) {
+    for (int index = 0; index < drawn_bytes; ++index) {
+      const uint8_t mask = index == drawn_bytes - 1 ? last_mask : uint8_t{0xFF};
+      const uint8_t value = static_cast<uint8_t>(BlockByte(block, row_start + static_cast<size_t>(index)) & mask);
+      // The block byte lands on up to two screen bytes.
+      const uint8_t high_mask = static_cast<uint8_t>(mask >> shift);
+      const uint8_t high_value = static_cast<uint8_t>(value >> shift);
+      const uint8_t low_mask = static_cast<uint8_t>(mask << (8 - shift));
+      const uint8_t low_value = static_cast<uint8_t>(value << (8 - shift));
+      if (mode == PutMode::Replace) {
+        video_row[index] = static_cast<uint8_t>((video_row[index] & ~high_mask) | high_value);
+        if (low_mask != 0) video_row[index + 1] = static_cast<uint8_t>((video_row[index + 1] & ~low_mask) | low_value);
+      } else {
+        video_row[index] ^= high_value;
+        if (low_mask != 0) video_row[index + 1] ^= low_value;
+      }
+    }
+  }
+  Touch();
+  return 0;
+}
+
+}  // namespace korvidex
