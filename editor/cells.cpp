@@ -1,0 +1,80 @@
+#include "editor/cells.h"
+
+#include <array>
+#include <cstdint>
+#include <span>
+
+namespace korvidex {
+
+namespace {
+
+constexpr int kPaletteX = 311;
+constexpr int kLastScreenColumn = 39;
+constexpr int kCellBlockUsedWords = 2 + kGlyphRows;
+
+// A code without a glyph shows this checkerboard of foreground and background pixels. It is
+// built here, not taken from a glyph set, so that it looks the same whatever the character
+// files hold and a damaged drawing file is plain to see.
+constexpr std::array<uint16_t, kCellBlockUsedWords> kBadCellBlock{
+    16, 8, 0xCCCC, 0x3333, 0xCCCC, 0x3333, 0xCCCC, 0x3333, 0xCCCC, 0x3333};
+
+std::span<const uint16_t> CellSpan(const CellBlock& block) {
+  return std::span<const uint16_t>(block.data(), kCellBlockUsedWords);
+}
+
+// Fills the glyph drawing block with a main-set or user-set glyph and returns it.
+std::span<const uint16_t> LoadGlyphBlock(Editor& editor, int code) {
+  for (int row = 0; row < kGlyphRows; ++row) editor.glyph_block[2 + row] = editor.glyphs.Row(code, row);
+  return CellSpan(editor.glyph_block);
+}
+
+bool IsBlank(int code) { return code == 0 || code == 32; }
+
+}  // namespace
+
+void DrawCell(Editor& editor, int code, int column, int row) {
+  std::span<const uint16_t> block;
+  if (IsBlank(code)) {
+    block = CellSpan(editor.blank_cell_block);
+  } else if (!GlyphSets::HasGlyph(code)) {
+    block = kBadCellBlock;
+  } else {
+    block = LoadGlyphBlock(editor, code);
+  }
+  // A cell off the screen is refused by PutImage and simply not drawn.
+  (void)editor.screen().PutImage(8 * column, 8 * row, block, PutMode::Replace);
+}
+
+void DrawPaletteEntry(Editor& editor, int code, int palette_row) {
+  if (code == 0) code = 32;
+  // The palette always shows main-set pictures, the blank among them.
+  const std::span<const uint16_t> block =
+      code > 0 && code < kGlyphsPerSet ? LoadGlyphBlock(editor, code) : std::span<const uint16_t>(kBadCellBlock);
+  (void)editor.screen().PutImage(kPaletteX, 9 * palette_row + 1, block, PutMode::Replace);
+}
+
+void DrawPaletteColumn(Editor& editor) {
+  const int first = 128 + 84 * editor.palette_cursor.column;
+  for (int row = 0; row <= 20; ++row) DrawPaletteEntry(editor, first + 4 * row, row);
+}
+
+void DrawGlyphText(Editor& editor, std::string_view text, int column, int row) {
+  for (size_t i = 0; i < text.size(); ++i) {
+    const int cell_column = column + static_cast<int>(i);
+    if (cell_column > kLastScreenColumn) break;
+    const int ch = static_cast<unsigned char>(text[i]);
+    const std::span<const uint16_t> block = IsBlank(ch) ? CellSpan(editor.blank_cell_block) : LoadGlyphBlock(editor, ch);
+    (void)editor.screen().PutImage(8 * cell_column, 8 * row, block, PutMode::Replace);
+  }
+}
+
+void DrawPromptLine(Editor& editor) { DrawGlyphText(editor, editor.prompt_line, 0, 24); }
+
+void ApplyMonitorColours(Editor& editor, ScreenMode mode) {
+  if (editor.settings.monitor_type != "C") return;
+  Screen& screen = editor.screen();
+  screen.SetPalette(0, 1);
+  screen.SetPalette(mode == ScreenMode::Graphics320 ? 3 : 1, 15);
+}
+
+}  // namespace korvidex
