@@ -4,6 +4,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -18,11 +19,23 @@ struct DirectoryEntry {
   bool is_directory = false;
 };
 
-// Test hook: makes the next file operations fail as a broken disk would.
+// Test hook: while a code is set, file operations fail with it as a broken disk would. A
+// failing write fails halfway through its bytes, after the temporary file has been started.
+// A set free-space figure replaces the host's, which changes under a running test.
 struct DriveFaults {
   int fail_writes_with = 0;  // e.g. 61 (disk full), 70 (write-protected), 71 (not ready)
-  int fail_reads_with = 0;
+  int fail_reads_with = 0;   // reads and listings
+  std::optional<uint64_t> free_bytes;
 };
+
+// A DOS name split at its drive: "b:KRV-ART.DIC" is drive 'B' and "KRV-ART.DIC". A name
+// without a drive names drive A, the drive the program runs from.
+struct DosPath {
+  char drive;             // 'A'..'D'
+  std::string_view name;  // the rest, not yet checked
+};
+// Throws 64 when what stands before the colon is not a letter, 71 for a letter beyond D.
+DosPath SplitDrive(std::string_view dos_name);
 
 // Drives A to D mapped onto host folders. A DOS name "X:NAME.EXT" is resolved inside drive
 // X's folder only: it is checked as an 8.3 name (no separators, wildcards or device names),
@@ -31,23 +44,30 @@ struct DriveFaults {
 // the end, 64 bad name, 70 read-only, 71 drive not mapped or folder missing.
 class Drives {
  public:
+  // Letters A to D in either case; other letters are never mapped. The folder need not
+  // exist yet: operations on a drive whose folder is missing fail with 71.
   void Map(char letter, std::filesystem::path folder);
   bool IsMapped(char letter) const;
-  const std::filesystem::path& Folder(char letter) const;
+  const std::filesystem::path& Folder(char letter) const;  // empty when not mapped
 
   // The host path of an existing file (case-insensitive match) or, when none exists, of
   // the upper-case name a new file gets. Throws 64 or 71.
   std::filesystem::path Resolve(std::string_view dos_name) const;
 
   // Whole-file reads, at most `max_bytes` (a longer file reads as its first `max_bytes`).
+  // A name that is a directory fails with 75.
   std::vector<uint8_t> ReadFile(std::string_view dos_name, size_t max_bytes = 1 << 20) const;
   // Creates or replaces the file. The bytes go to a temporary file in the drive folder that
   // replaces the old file only when complete, so a failed write leaves the old file intact.
   void WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes) const;
   void WriteTextFile(std::string_view dos_name, std::string_view text) const;
 
-  // Files of the drive whose names match an 8.3 pattern ("*.*" when empty), sorted.
+  // Files and folders of the drive whose names match an 8.3 pattern ("*.*" when empty),
+  // sorted by name. "*" fills the rest of its field with "?"; "?" matches any character or
+  // none at the end of a field, so "KRV-ART.*" also matches "KRV-ART". Host entries that are
+  // not 8.3 names (or are symbolic links) do not exist for the program. Throws 64 or 71.
   std::vector<DirectoryEntry> List(char letter, std::string_view pattern) const;
+  // Free space of the drive's host file system. Throws 71.
   uint64_t FreeBytes(char letter) const;
 
   DriveFaults faults;
@@ -57,7 +77,8 @@ class Drives {
 };
 
 // Checks a DOS file name (without drive) as an 8.3 name; returns false for anything that
-// could reach outside the drive folder or name a device.
+// could reach outside the drive folder or name a device. A trailing dot ("NAME.") is the
+// name without extension, as DOS takes it.
 bool IsValidDosName(std::string_view name);
 
 }  // namespace korvidex

@@ -1,0 +1,363 @@
+#include "platform/drives.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <system_error>
+
+#include "core/dos_error.h"
+
+namespace korvidex {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr size_t kBaseChars = 8;
+constexpr size_t kExtensionChars = 3;
+
+char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
+
+std::string UpperText(std::string_view text) {
+  std::string upper(text);
+  for (char& ch : upper) ch = Upper(ch);
+  return upper;
+}
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
+}
+
+// Characters DOS allows in a file name besides letters and digits. Bytes above 127 are
+// refused too: they would reach the host as names outside any one character set.
+bool IsNameCharacter(char ch) {
+  if ((ch >= 'A' && ch <= 'Z') || (ch >= 'a' && ch <= 'z') || (ch >= '0' && ch <= '9')) return true;
+  return std::string_view("!#$%&'()-@^_`{}~").find(ch) != std::string_view::npos;
+}
+
+bool IsDeviceName(std::string_view base) {
+  const std::string upper = UpperText(base);
+  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CLOCK$") return true;
+  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' && upper[3] <= '9';
+}
+
+// A name split at its dot. Both fields are checked for length only by the callers.
+struct NameFields {
+  std::string_view base;
+  std::string_view extension;
+  bool valid;
+};
+
+NameFields SplitFields(std::string_view name) {
+  const size_t dot = name.find('.');
+  if (dot == std::string_view::npos) return {name, {}, true};
+  const std::string_view extension = name.substr(dot + 1);
+  return {name.substr(0, dot), extension, extension.find('.') == std::string_view::npos};
+}
+
+// The host spelling of a valid name: upper case, no trailing dot.
+std::string CanonicalName(std::string_view name) {
+  const NameFields fields = SplitFields(name);
+  std::string canonical = UpperText(fields.base);
+  if (!fields.extension.empty()) canonical += "." + UpperText(fields.extension);
+  return canonical;
+}
+
+int DriveIndex(char letter) {
+  const char upper = Upper(letter);
+  return upper >= 'A' && upper <= 'D' ? upper - 'A' : -1;
+}
+
+// Host failures in the program's codes. Reads and writes differ for permissions: a file
+// that may not be read is an access error, a folder that may not be written is a
+// write-protected disk.
+enum class Access : uint8_t { Read, Write };
+
+int CodeForErrno(int error, Access access) {
+  switch (error) {
+    case ENOENT:
+    case ENOTDIR:
+      return dos_code::kFileNotFound;
+    case EACCES:
+    case EPERM:
+      return access == Access::Write ? dos_code::kWriteProtected : dos_code::kPathAccessError;
+    case EROFS:
+      return dos_code::kWriteProtected;
+    case ENOSPC:
+    case EDQUOT:
+    case EFBIG:
+      return dos_code::kDiskFull;
+    case EMFILE:
+    case ENFILE:
+      return dos_code::kTooManyFiles;
+    case EIO:
+      return dos_code::kDeviceIoError;
+    default:
+      return dos_code::kPathAccessError;
+  }
+}
+
+[[noreturn]] void Fail(int code) { throw DosError{code}; }
+
+// Host entries the program can see: regular files and folders whose names are 8.3 names.
+// Symbolic links are left out so that no name leads outside the drive folder.
+struct HostEntry {
+  std::string host_name;
+  bool is_directory;
+};
+
+std::vector<HostEntry> VisibleEntries(const fs::path& folder) {
+  std::vector<HostEntry> entries;
+  std::error_code error;
+  fs::directory_iterator it(folder, error);
+  if (error) Fail(dos_code::kDiskNotReady);
+  for (; it != fs::directory_iterator(); it.increment(error)) {
+    if (error) Fail(dos_code::kDiskNotReady);
+    const std::string host_name = it->path().filename().string();
+    if (!IsValidDosName(host_name) || host_name.back() == '.') continue;
+    const fs::file_status status = it->symlink_status(error);
+    if (error) continue;
+    if (fs::is_regular_file(status) || fs::is_directory(status)) entries.push_back({host_name, fs::is_directory(status)});
+  }
+  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
+  return entries;
+}
+
+// The visible entry that a valid name names, if any. Of several spellings that differ only
+// in case, the upper-case one wins, then the first in sorted order.
+const HostEntry* FindEntry(const std::vector<HostEntry>& entries, const std::string& canonical) {
+  const HostEntry* found = nullptr;
+  for (const HostEntry& entry : entries) {
+    if (!SameIgnoringCase(entry.host_name, canonical)) continue;
+    if (entry.host_name == canonical) return &entry;
+    if (found == nullptr) found = &entry;
+  }
+  return found;
+}
+
+// An 8.3 field as DOS matches it: padded with blanks, "*" filling the rest with "?".
+std::string ExpandField(std::string_view field, size_t width) {
+  std::string expanded;
+  for (const char ch : field) {
+    if (expanded.size() == width) break;
+    if (ch == '*') {
+      expanded.resize(width, '?');
+      break;
+    }
+    expanded += Upper(ch);
+  }
+  expanded.resize(width, ' ');
+  return expanded;
+}
+
+bool FieldMatches(const std::string& pattern, const std::string& name) {
+  for (size_t k = 0; k < pattern.size(); ++k) {
+    if (pattern[k] != '?' && pattern[k] != name[k]) return false;
+  }
+  return true;
+}
+
+bool IsValidPattern(std::string_view pattern) {
+  const NameFields fields = SplitFields(pattern);
+  if (!fields.valid || fields.base.empty()) return false;
+  const auto field_ok = [](std::string_view field, size_t width) {
+    const size_t star = field.find('*');
+    // Characters after a "*" are never looked at; DOS allows them, so do we, up to the width.
+    if (star == std::string_view::npos ? field.size() > width : star > width) return false;
+    return std::all_of(field.begin(), field.end(), [](char ch) { return ch == '?' || ch == '*' || IsNameCharacter(ch); });
+  };
+  return field_ok(fields.base, kBaseChars) && field_ok(fields.extension, kExtensionChars);
+}
+
+class FileDescriptor {
+ public:
+  explicit FileDescriptor(int fd) : fd_(fd) {}
+  FileDescriptor(const FileDescriptor&) = delete;
+  FileDescriptor& operator=(const FileDescriptor&) = delete;
+  ~FileDescriptor() { Close(); }
+  int get() const { return fd_; }
+  // Returns the errno of a failed close, 0 when it closed cleanly.
+  int Close() {
+    if (fd_ < 0) return 0;
+    const int result = ::close(fd_);
+    fd_ = -1;
+    return result == 0 ? 0 : errno;
+  }
+
+ private:
+  int fd_;
+};
+
+// Writes all bytes, retrying short writes. Returns 0 or the errno of the failure.
+int WriteAll(int fd, std::span<const uint8_t> bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    const ssize_t written = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    done += static_cast<size_t>(written);
+  }
+  return 0;
+}
+
+}  // namespace
+
+bool IsValidDosName(std::string_view name) {
+  const NameFields fields = SplitFields(name);
+  if (!fields.valid) return false;
+  if (fields.base.empty() || fields.base.size() > kBaseChars || fields.extension.size() > kExtensionChars) return false;
+  if (!std::all_of(fields.base.begin(), fields.base.end(), IsNameCharacter)) return false;
+  if (!std::all_of(fields.extension.begin(), fields.extension.end(), IsNameCharacter)) return false;
+  return !IsDeviceName(fields.base);
+}
+
+DosPath SplitDrive(std::string_view dos_name) {
+  if (dos_name.size() < 2 || dos_name[1] != ':') return {'A', dos_name};
+  const char upper = Upper(dos_name[0]);
+  if (upper < 'A' || upper > 'Z') Fail(dos_code::kBadFileName);
+  if (DriveIndex(upper) < 0) Fail(dos_code::kDiskNotReady);
+  return {upper, dos_name.substr(2)};
+}
+
+void Drives::Map(char letter, std::filesystem::path folder) {
+  const int index = DriveIndex(letter);
+  if (index >= 0) folders_[static_cast<size_t>(index)] = std::move(folder);
+}
+
+bool Drives::IsMapped(char letter) const { return !Folder(letter).empty(); }
+
+const std::filesystem::path& Drives::Folder(char letter) const {
+  static const std::filesystem::path kNone;
+  const int index = DriveIndex(letter);
+  return index < 0 ? kNone : folders_[static_cast<size_t>(index)];
+}
+
+namespace {
+
+// The drive folder, which must exist as a folder; 71 otherwise.
+const fs::path& ReadyFolder(const Drives& drives, char letter) {
+  const fs::path& folder = drives.Folder(letter);
+  std::error_code error;
+  if (folder.empty() || !fs::is_directory(folder, error)) Fail(dos_code::kDiskNotReady);
+  return folder;
+}
+
+struct Resolved {
+  fs::path path;
+  bool exists;
+  bool is_directory;
+};
+
+Resolved ResolveName(const Drives& drives, std::string_view dos_name) {
+  const DosPath split = SplitDrive(dos_name);
+  if (!IsValidDosName(split.name)) Fail(dos_code::kBadFileName);
+  const fs::path& folder = ReadyFolder(drives, split.drive);
+  const std::string canonical = CanonicalName(split.name);
+  const std::vector<HostEntry> entries = VisibleEntries(folder);
+  if (const HostEntry* entry = FindEntry(entries, canonical)) return {folder / entry->host_name, true, entry->is_directory};
+  return {folder / canonical, false, false};
+}
+
+}  // namespace
+
+std::filesystem::path Drives::Resolve(std::string_view dos_name) const { return ResolveName(*this, dos_name).path; }
+
+std::vector<uint8_t> Drives::ReadFile(std::string_view dos_name, size_t max_bytes) const {
+  const Resolved file = ResolveName(*this, dos_name);
+  if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
+  if (!file.exists) Fail(dos_code::kFileNotFound);
+  if (file.is_directory) Fail(dos_code::kPathAccessError);
+  FileDescriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Read));
+  std::vector<uint8_t> bytes;
+  uint8_t chunk[1 << 14];
+  while (bytes.size() < max_bytes) {
+    const size_t wanted = std::min(sizeof chunk, max_bytes - bytes.size());
+    const ssize_t got = ::read(fd.get(), chunk, wanted);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      Fail(CodeForErrno(errno, Access::Read));
+    }
+    if (got == 0) break;
+    bytes.insert(bytes.end(), chunk, chunk + got);
+  }
+  return bytes;
+}
+
+void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes) const {
+  const Resolved file = ResolveName(*this, dos_name);
+  if (file.is_directory) Fail(dos_code::kPathAccessError);
+
+  // The temporary name starts with a dot, so it is never an 8.3 name: neither listings nor
+  // lookups can see it while it is being written.
+  std::string temp_name = (file.path.parent_path() / ".korvidex-XXXXXX").string();
+  FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
+  if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Write));
+
+  int error = 0;
+  int injected = 0;
+  if (faults.fail_writes_with != 0) {
+    error = WriteAll(fd.get(), bytes.first(bytes.size() / 2));
+    injected = faults.fail_writes_with;
+  } else {
+    error = WriteAll(fd.get(), bytes);
+  }
+  if (error == 0 && injected == 0 && ::fchmod(fd.get(), 0644) != 0) error = errno;
+  if (error == 0 && injected == 0 && ::fsync(fd.get()) != 0) error = errno;
+  const int close_error = fd.Close();
+  if (error == 0) error = close_error;
+  if (error == 0 && injected == 0 && ::rename(temp_name.c_str(), file.path.c_str()) != 0) error = errno;
+  if (error != 0 || injected != 0) {
+    ::unlink(temp_name.c_str());
+    Fail(injected != 0 ? injected : CodeForErrno(error, Access::Write));
+  }
+
+  // Make the rename itself durable; a failure here no longer loses anything.
+  FileDescriptor folder(::open(file.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
+  if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+void Drives::WriteTextFile(std::string_view dos_name, std::string_view text) const {
+  WriteFile(dos_name, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+}
+
+std::vector<DirectoryEntry> Drives::List(char letter, std::string_view pattern) const {
+  if (DriveIndex(letter) < 0) Fail(dos_code::kDiskNotReady);
+  if (pattern.empty()) pattern = "*.*";
+  if (!IsValidPattern(pattern)) Fail(dos_code::kBadFileName);
+  const fs::path& folder = ReadyFolder(*this, letter);
+  if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
+
+  const NameFields pattern_fields = SplitFields(pattern);
+  const std::string base_pattern = ExpandField(pattern_fields.base, kBaseChars);
+  const std::string extension_pattern = ExpandField(pattern_fields.extension, kExtensionChars);
+  std::vector<DirectoryEntry> listed;
+  for (const HostEntry& entry : VisibleEntries(folder)) {
+    const NameFields fields = SplitFields(entry.host_name);
+    if (!FieldMatches(base_pattern, ExpandField(fields.base, kBaseChars))) continue;
+    if (!FieldMatches(extension_pattern, ExpandField(fields.extension, kExtensionChars))) continue;
+    listed.push_back({UpperText(fields.base), UpperText(fields.extension), entry.is_directory});
+  }
+  std::sort(listed.begin(), listed.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
+    return a.name != b.name ? a.name < b.name : a.extension < b.extension;
+  });
+  return listed;
+}
+
+uint64_t Drives::FreeBytes(char letter) const {
+  const fs::path& folder = ReadyFolder(*this, letter);
+  if (faults.free_bytes) return *faults.free_bytes;
+  std::error_code error;
+  const fs::space_info space = fs::space(folder, error);
+  if (error) Fail(dos_code::kDiskNotReady);
+  return space.available;
+}
+
+}  // namespace korvidex

@@ -1,0 +1,203 @@
+#include "platform/drives.h"
+
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "core/dos_error.h"
+
+namespace korvidex {
+namespace {
+
+namespace fs = std::filesystem;
+
+// Drive A is a fresh folder, drive B is mapped to a folder that does not exist, C and D are
+// not mapped. The parent folder stands for "outside the drive".
+class DrivesTest : public testing::Test {
+ protected:
+  void SetUp() override {
+    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
+    for (char& ch : name) {
+      if (ch == '/') ch = '_';
+    }
+    root_ = fs::temp_directory_path() / ("korvidex-drives-" + std::to_string(::getpid()) + "-" + name);
+    fs::remove_all(root_);
+    fs::create_directories(root_ / "A");
+    drives_.Map('a', root_ / "A");
+    drives_.Map('B', root_ / "B");
+  }
+  void TearDown() override {
+    fs::permissions(root_ / "A", fs::perms::owner_all, fs::perm_options::add);
+    fs::remove_all(root_);
+  }
+
+  void Put(const std::string& host_name, const std::string& contents) {
+    std::ofstream(root_ / "A" / host_name, std::ios::binary) << contents;
+  }
+  std::string Text(const std::string& dos_name) const {
+    const std::vector<uint8_t> bytes = drives_.ReadFile(dos_name);
+    return std::string(bytes.begin(), bytes.end());
+  }
+  std::set<std::string> HostNames(const fs::path& folder) const {
+    std::set<std::string> names;
+    for (const auto& entry : fs::directory_iterator(folder)) names.insert(entry.path().filename().string());
+    return names;
+  }
+  void Write(const std::string& dos_name, const std::string& text) { drives_.WriteTextFile(dos_name, text); }
+
+  template <typename Operation>
+  static int CodeOf(Operation operation) {
+    try {
+      operation();
+    } catch (const DosError& error) {
+      return error.code;
+    }
+    return 0;
+  }
+
+  fs::path root_;
+  Drives drives_;
+};
+
+TEST_F(DrivesTest, NewFilesGetUpperCaseNamesAndLookupsIgnoreCase) {
+  Write("a:krv-art.abc", "one");
+  Write("NOTE.", "two");  // no drive: drive A; a trailing dot is no extension
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.ABC", "NOTE"}));
+  EXPECT_EQ(Text("A:Krv-Art.Abc"), "one");
+  EXPECT_EQ(Text("A:note"), "two");
+}
+
+TEST_F(DrivesTest, AFileWithALowerCaseHostNameIsFoundAndReplacedInPlace) {
+  Put("krv-art.dic", "old");
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "old");
+  Write("A:KRV-ART.dic", "new");
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"krv-art.dic"}));
+  EXPECT_EQ(Text("a:krv-art.DIC"), "new");
+}
+
+TEST_F(DrivesTest, AReadStopsAtItsLimit) {
+  Put("BIG.DAT", "0123456789");
+  const std::vector<uint8_t> bytes = drives_.ReadFile("A:BIG.DAT", 4);
+  EXPECT_EQ(std::string(bytes.begin(), bytes.end()), "0123");
+}
+
+// Names that are not 8.3 names of a file in the drive folder never reach the host.
+class DrivesBadName : public DrivesTest, public testing::WithParamInterface<const char*> {};
+
+TEST_P(DrivesBadName, IsRefusedWithCode64AndCreatesNothing) {
+  Put("x", "outside?");  // a host name a careless resolver might hit
+  const std::set<std::string> drive_before = HostNames(root_ / "A");
+  const std::set<std::string> outside_before = HostNames(root_);
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile(GetParam()); }), dos_code::kBadFileName);
+  EXPECT_EQ(CodeOf([&] { Write(GetParam(), "data"); }), dos_code::kBadFileName);
+  EXPECT_EQ(HostNames(root_ / "A"), drive_before);
+  EXPECT_EQ(HostNames(root_), outside_before);
+}
+
+INSTANTIATE_TEST_SUITE_P(Names, DrivesBadName,
+                         testing::Values("A:../x", "A:..", "A:.", "A:a/b", "A:/x", "A:C:\\x", "A:a\\b", "A:CON", "A:nul.txt",
+                                         "A:LPT1", "A:com9.da", "A:Clock$", "A:PRN.", "A:TOOLONGNM.TXT", "A:NAME.TEXT",
+                                         "A:A.B.C", "A:", "A:.DA", "A:*.DA", "A:KRV?.DA", "A:TWO WORD", "A:QUOTE\"",
+                                         "A:PIPE|", "A:LESS<", "A:PLUS+", "A:CAF\xC9", "1:NAME", "AB:KRV-PRN.CDE"));
+
+TEST_F(DrivesTest, MissingFolderOrUnmappedDriveIsNotReady) {
+  for (const char* name : {"B:KRV-PRN.CDE", "C:KRV-PRN.CDE", "d:X", "E:X", "z:X"}) {
+    EXPECT_EQ(CodeOf([&] { drives_.ReadFile(name); }), dos_code::kDiskNotReady) << name;
+    EXPECT_EQ(CodeOf([&] { Write(name, "x"); }), dos_code::kDiskNotReady) << name;
+  }
+  EXPECT_EQ(CodeOf([&] { drives_.List('B', ""); }), dos_code::kDiskNotReady);
+  EXPECT_EQ(CodeOf([&] { drives_.FreeBytes('C'); }), dos_code::kDiskNotReady);
+  EXPECT_FALSE(fs::exists(root_ / "B"));
+}
+
+TEST_F(DrivesTest, MissingFileIsNotFoundAndAFolderCannotBeRead) {
+  fs::create_directory(root_ / "A" / "sub");
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:NOFILE.TXT"); }), dos_code::kFileNotFound);
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:SUB"); }), dos_code::kPathAccessError);
+  EXPECT_EQ(CodeOf([&] { Write("A:SUB", "x"); }), dos_code::kPathAccessError);
+  EXPECT_TRUE(fs::is_directory(root_ / "A" / "sub"));
+}
+
+TEST_F(DrivesTest, ALinkInTheDriveFolderLeadsNowhere) {
+  std::ofstream(root_ / "secret.txt") << "outside";
+  fs::create_symlink(root_ / "secret.txt", root_ / "A" / "LINK.TXT");
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:LINK.TXT"); }), dos_code::kFileNotFound);
+  EXPECT_TRUE(drives_.List('A', "").empty());
+}
+
+// A failed write, wherever it fails, leaves the old file as it was and no temporary file.
+class DrivesFailedWrite : public DrivesTest, public testing::WithParamInterface<int> {};
+
+TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
+  Put("KRV-ART.DIC", "old drawing");
+  drives_.faults.fail_writes_with = GetParam();
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam());
+  EXPECT_EQ(CodeOf([&] { Write("A:NEW.DAT", "new file"); }), GetParam());
+  drives_.faults.fail_writes_with = 0;
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "old drawing");
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC"}));
+}
+
+INSTANTIATE_TEST_SUITE_P(Codes, DrivesFailedWrite,
+                         testing::Values(dos_code::kDiskFull, dos_code::kWriteProtected, dos_code::kDiskNotReady));
+
+TEST_F(DrivesTest, AFailingDiskFailsReadsAndListings) {
+  Put("KRV-PRN.CDE", "x");
+  drives_.faults.fail_reads_with = dos_code::kDiskMediaError;
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:KRV-PRN.CDE"); }), dos_code::kDiskMediaError);
+  EXPECT_EQ(CodeOf([&] { drives_.List('A', ""); }), dos_code::kDiskMediaError);
+}
+
+TEST_F(DrivesTest, AReadOnlyFolderIsWriteProtected) {
+  if (::geteuid() == 0) GTEST_SKIP() << "root writes into read-only folders; the fault hook covers code 70";
+  Put("KRV-PRN.CDE", "old");
+  fs::permissions(root_ / "A", fs::perms::owner_read | fs::perms::owner_exec);
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-PRN.CDE", "new"); }), dos_code::kWriteProtected);
+  EXPECT_EQ(Text("A:KRV-PRN.CDE"), "old");
+}
+
+struct ListCase {
+  const char* pattern;
+  std::vector<std::string> listed;  // NAME.EXT, "/" after folders
+};
+
+class DrivesList : public DrivesTest, public testing::WithParamInterface<ListCase> {};
+
+TEST_P(DrivesList, MatchesDosWildcards) {
+  for (const char* name : {"KRV-ART.DIC", "krv-art.tmp", "KRV-ART", "KRV-CHR.DAE", "README.TXT", "A.B", "longfilename.text",
+                           ".hidden", "NOTE."}) {
+    Put(name, "x");
+  }
+  fs::create_directory(root_ / "A" / "Sub");
+  std::vector<std::string> listed;
+  for (const DirectoryEntry& entry : drives_.List('a', GetParam().pattern)) {
+    listed.push_back(entry.name + (entry.extension.empty() ? "" : "." + entry.extension) + (entry.is_directory ? "/" : ""));
+  }
+  EXPECT_EQ(listed, GetParam().listed);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Patterns, DrivesList,
+    testing::Values(ListCase{"", {"A.B", "KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP", "KRV-CHR.DAE", "README.TXT", "SUB/"}},
+                    ListCase{"*.*", {"A.B", "KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP", "KRV-CHR.DAE", "README.TXT", "SUB/"}},
+                    ListCase{"KRV-ART.*", {"KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP"}},
+                    ListCase{"krv-???.d*", {"KRV-ART.DIC", "KRV-CHR.DAE"}}, ListCase{"*.TXT", {"README.TXT"}},
+                    ListCase{"KRV-ART", {"KRV-ART"}}, ListCase{"?.?", {"A.B"}}, ListCase{"*", {"KRV-ART", "SUB/"}},
+                    ListCase{"NONE.*", {}}));
+
+TEST_F(DrivesTest, BadPatternsAreRefused) {
+  for (const char* pattern : {"../*", "a/*.*", "*.*.*", ".*", "TOOLONGNM.*", "*.ABCD", "A B.*"}) {
+    EXPECT_EQ(CodeOf([&] { drives_.List('A', pattern); }), dos_code::kBadFileName) << pattern;
+  }
+}
+
+}  // namespace
+}  // namespace korvidex
