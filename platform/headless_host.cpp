@@ -64,6 +64,7 @@ void HeadlessHost::PumpInput(Keyboard& keyboard) {
         // Held until the program idles, so that the picture shows what the keys before it did.
         return;
       case ScriptStep::Kind::Key:
+        // An empty key (keypad 5 alone) is refused by the buffer: pressed, nothing arrives.
         keyboard.Push(step.key, static_cast<uint8_t>(step.shift_state | keyboard.LockState()));
         ++next_;
         return;

@@ -65,7 +65,7 @@ constexpr std::array<CursorKey, 10> kCursorKeys = {{
 }};
 
 // The keypad digits 0..9 with NumLock off: the cursor key each one is. Keypad 5 has no
-// cursor function; it gives scan code 76 alone and 143 with Ctrl.
+// cursor function: alone it gives no key at all (scan 0 here), with Ctrl scan code 143.
 struct KeypadKey {
   uint8_t scan;
   uint8_t ctrl_scan;
@@ -76,7 +76,7 @@ constexpr std::array<KeypadKey, 10> kKeypad = {{
     {80, 145},  // 2 Down
     {81, 118},  // 3 PgDn
     {75, 115},  // 4 Left
-    {76, 143},  // 5
+    {0, 143},   // 5
     {77, 116},  // 6 Right
     {71, 119},  // 7 Home
     {72, 141},  // 8 Up
@@ -141,6 +141,8 @@ Translation TranslateKey(std::string_view name, Modifiers mods) {
     if (mods.Alt()) return Refused("Alt with a keypad key composes a character code, it is not a key");
     if (mods.Ctrl()) return Found(KeyText::Extended(kKeypad[digit].ctrl_scan));
     if (mods.Shift()) return Found(KeyText::Character(static_cast<uint8_t>(name[2])));
+    // A press that gives nothing is still a step: the program sees no key for it.
+    if (kKeypad[digit].scan == 0) return Found(KeyText{});
     return Found(KeyText::Extended(kKeypad[digit].scan));
   }
   if (name.size() >= 2 && Lower(name[0]) == 'f') {

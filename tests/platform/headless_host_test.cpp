@@ -26,6 +26,13 @@ TEST(HeadlessHost, HandsOverOneKeyPerPollWithItsShiftStateAndKeepsTheClock) {
   EXPECT_TRUE(t.host.ScriptFinished());
 }
 
+TEST(HeadlessHost, AKeyThatGivesNothingIsPressedWithoutDeliveringAKey) {
+  TestMachine t;
+  t.Keys("KP5 a");
+  EXPECT_TRUE(t.machine.ReadKey().Empty());
+  EXPECT_EQ(t.machine.ReadKey(), KeyText::Character('a'));
+}
+
 TEST(HeadlessHost, EndOfScriptEndsTheRunWhenTheProgramNextWaits) {
   TestMachine t;
   t.Keys("Esc");

@@ -50,7 +50,7 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+F9", Scan(112), shift::kAlt}, KeyCase{"KP8", Scan(72), 0}, KeyCase{"KP2", Scan(80), 0},
         KeyCase{"KP4", Scan(75), 0}, KeyCase{"KP6", Scan(77), 0}, KeyCase{"KP7", Scan(71), 0},
         KeyCase{"KP1", Scan(79), 0}, KeyCase{"KP9", Scan(73), 0}, KeyCase{"KP3", Scan(81), 0},
-        KeyCase{"KP0", Scan(82), 0}, KeyCase{"KP5", Scan(76), 0}, KeyCase{"RShift+KP6", Ch('6'), shift::kRightShift},
+        KeyCase{"KP0", Scan(82), 0}, KeyCase{"KP5", KeyText{}, 0}, KeyCase{"Ctrl+KP5", Scan(143), shift::kCtrl}, KeyCase{"RShift+KP6", Ch('6'), shift::kRightShift},
         KeyCase{"LShift+KP2", Ch('2'), shift::kLeftShift}, KeyCase{"a", Ch('a'), 0}, KeyCase{"Z", Ch('z'), 0},
         KeyCase{"7", Ch('7'), 0}, KeyCase{"LShift+a", Ch('A'), shift::kLeftShift},
         KeyCase{"RShift+1", Ch('!'), shift::kRightShift}, KeyCase{"Ctrl+B", Ch(2), shift::kCtrl},
