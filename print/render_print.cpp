@@ -1,0 +1,63 @@
+#include "print/render_print.h"
+
+#include <cstdio>
+#include <fstream>
+#include <iterator>
+#include <string>
+#include <vector>
+
+#include "platform/image_output.h"
+#include "print/page_render.h"
+
+namespace korvidex {
+
+namespace {
+
+constexpr int kBadCommandLine = 1;
+constexpr int kFailure = 2;
+
+bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) return false;
+  bytes.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return !file.bad();
+}
+
+}  // namespace
+
+int RunRenderPrintCommand(int argc, char** argv) {
+  if (argc != 3) {
+    std::fprintf(stderr, "usage: korvidex render-print PRINTER-STREAM OUT.png\n");
+    return kBadCommandLine;
+  }
+  const std::string stream_path = argv[1];
+  const std::string picture_path = argv[2];
+
+  std::vector<uint8_t> stream;
+  if (!ReadHostFile(stream_path, stream)) {
+    std::fprintf(stderr, "render-print: cannot read %s\n", stream_path.c_str());
+    return kFailure;
+  }
+
+  PageReport report;
+  const PrintedPage page = ReadPrinterStream(stream, report);
+  if (report.unknown_bytes > 0) {
+    std::fprintf(stderr, "render-print: warning: skipped %ld unknown control byte%s\n", report.unknown_bytes,
+                 report.unknown_bytes == 1 ? "" : "s");
+  }
+  if (report.dropped_dots > 0) {
+    std::fprintf(stderr, "render-print: warning: %ld dot%s beyond the paper left out\n", report.dropped_dots,
+                 report.dropped_dots == 1 ? "" : "s");
+  }
+  if (report.truncated) std::fprintf(stderr, "render-print: warning: the stream ends inside a control sequence\n");
+
+  const PagePicture picture = RenderPagePicture(page);
+  std::string error;
+  if (!WriteRgbPng(picture_path, picture.width_px, picture.height_px, picture.rgb.data(), error)) {
+    std::fprintf(stderr, "render-print: cannot write %s: %s\n", picture_path.c_str(), error.c_str());
+    return kFailure;
+  }
+  return 0;
+}
+
+}  // namespace korvidex
