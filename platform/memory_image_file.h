@@ -13,7 +13,8 @@ namespace korvidex {
 // 71 as for any file; 54 for a wrong first byte, a short file or a length beyond the target
 // (what was read before a short end stays in the target).
 void LoadMemoryImage(const Drives& drives, std::string_view dos_name, std::span<uint16_t> target);
-// Creates or replaces the file with the header and the first n bytes of `source`.
+// Creates or replaces the file with the header and the first n bytes of `source` (n at most
+// 65535 and at most the source's bytes). A failed save leaves any old file as it was.
 void SaveMemoryImage(const Drives& drives, std::string_view dos_name, std::span<const uint16_t> source, size_t n);
 
 }  // namespace korvidex

@@ -64,7 +64,7 @@ struct BadImage {
   std::vector<uint16_t> target_after;  // target starts as {0xEEEE, 0xEEEE}
 };
 
-class MemoryImageRefuses : public testing::TestWithParam<BadImage> {};
+class MemoryImageRefuses : public ::testing::TestWithParam<BadImage> {};
 
 TEST_P(MemoryImageRefuses, WithBadFileModeAndKeepsWhatWasRead) {
   std::vector<uint16_t> target = {0xEEEE, 0xEEEE};
@@ -74,13 +74,13 @@ TEST_P(MemoryImageRefuses, WithBadFileModeAndKeepsWhatWasRead) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, MemoryImageRefuses,
-    testing::Values(BadImage{"empty", {}, {0xEEEE, 0xEEEE}},
+    ::testing::Values(BadImage{"empty", {}, {0xEEEE, 0xEEEE}},
                     BadImage{"wrong mark", {254, 0, 0, 0, 0, 2, 0, 1, 2}, {0xEEEE, 0xEEEE}},
                     BadImage{"header cut short", {253, 0, 0, 0, 0, 2}, {0xEEEE, 0xEEEE}},
                     BadImage{"data cut short", {253, 0, 0, 0, 0, 4, 0, 0x11, 0x22, 0x33}, {0x2211, 0xEE33}},
                     BadImage{"length beyond target", {253, 0, 0, 0, 0, 5, 0, 1, 2, 3, 4, 5}, {0xEEEE, 0xEEEE}},
                     BadImage{"length far beyond target", {253, 0, 0, 0, 0, 0x00, 0x01, 1, 2, 3, 4}, {0xEEEE, 0xEEEE}}),
-    [](const testing::TestParamInfo<BadImage>& case_info) {
+    [](const ::testing::TestParamInfo<BadImage>& case_info) {
       std::string name = case_info.param.what;
       for (char& ch : name) {
         if (ch == ' ') ch = '_';

@@ -20,10 +20,10 @@ namespace fs = std::filesystem;
 
 // Drive A is a fresh folder, drive B is mapped to a folder that does not exist, C and D are
 // not mapped. The parent folder stands for "outside the drive".
-class DrivesTest : public testing::Test {
+class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = testing::UnitTest::GetInstance()->current_test_info();
+    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
     std::string name = std::string(test->test_suite_name()) + "-" + test->name();
     for (char& ch : name) {
       if (ch == '/') ch = '_';
@@ -90,7 +90,7 @@ TEST_F(DrivesTest, AReadStopsAtItsLimit) {
 }
 
 // Names that are not 8.3 names of a file in the drive folder never reach the host.
-class DrivesBadName : public DrivesTest, public testing::WithParamInterface<const char*> {};
+class DrivesBadName : public DrivesTest, public ::testing::WithParamInterface<const char*> {};
 
 TEST_P(DrivesBadName, IsRefusedWithCode64AndCreatesNothing) {
   Put("x", "outside?");  // a host name a careless resolver might hit
@@ -103,7 +103,7 @@ TEST_P(DrivesBadName, IsRefusedWithCode64AndCreatesNothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Names, DrivesBadName,
-                         testing::Values("A:../x", "A:..", "A:.", "A:a/b", "A:/x", "A:C:\\x", "A:a\\b", "A:CON", "A:nul.txt",
+                         ::testing::Values("A:../x", "A:..", "A:.", "A:a/b", "A:/x", "A:C:\\x", "A:a\\b", "A:CON", "A:nul.txt",
                                          "A:LPT1", "A:com9.da", "A:Clock$", "A:PRN.", "A:TOOLONGNM.TXT", "A:NAME.TEXT",
                                          "A:A.B.C", "A:", "A:.DA", "A:*.DA", "A:KRV?.DA", "A:TWO WORD", "A:QUOTE\"",
                                          "A:PIPE|", "A:LESS<", "A:PLUS+", "A:CAF\xC9", "1:NAME", "AB:KRV-PRN.CDE"));
@@ -134,7 +134,7 @@ TEST_F(DrivesTest, ALinkInTheDriveFolderLeadsNowhere) {
 }
 
 // A failed write, wherever it fails, leaves the old file as it was and no temporary file.
-class DrivesFailedWrite : public DrivesTest, public testing::WithParamInterface<int> {};
+class DrivesFailedWrite : public DrivesTest, public ::testing::WithParamInterface<int> {};
 
 TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
   Put("KRV-ART.DIC", "old drawing");
@@ -147,7 +147,7 @@ TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DrivesFailedWrite,
-                         testing::Values(dos_code::kDiskFull, dos_code::kWriteProtected, dos_code::kDiskNotReady));
+                         ::testing::Values(dos_code::kDiskFull, dos_code::kWriteProtected, dos_code::kDiskNotReady));
 
 TEST_F(DrivesTest, AFailingDiskFailsReadsAndListings) {
   Put("KRV-PRN.CDE", "x");
@@ -169,7 +169,7 @@ struct ListCase {
   std::vector<std::string> listed;  // NAME.EXT, "/" after folders
 };
 
-class DrivesList : public DrivesTest, public testing::WithParamInterface<ListCase> {};
+class DrivesList : public DrivesTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(DrivesList, MatchesDosWildcards) {
   for (const char* name : {"KRV-ART.DIC", "krv-art.tmp", "KRV-ART", "KRV-CHR.DAE", "README.TXT", "A.B", "longfilename.text",
@@ -186,7 +186,7 @@ TEST_P(DrivesList, MatchesDosWildcards) {
 
 INSTANTIATE_TEST_SUITE_P(
     Patterns, DrivesList,
-    testing::Values(ListCase{"", {"A.B", "KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP", "KRV-CHR.DAE", "README.TXT", "SUB/"}},
+    ::testing::Values(ListCase{"", {"A.B", "KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP", "KRV-CHR.DAE", "README.TXT", "SUB/"}},
                     ListCase{"*.*", {"A.B", "KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP", "KRV-CHR.DAE", "README.TXT", "SUB/"}},
                     ListCase{"KRV-ART.*", {"KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP"}},
                     ListCase{"krv-???.d*", {"KRV-ART.DIC", "KRV-CHR.DAE"}}, ListCase{"*.TXT", {"README.TXT"}},
