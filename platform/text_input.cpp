@@ -1,5 +1,6 @@
 #include "platform/text_input.h"
 
+#include <array>
 #include <cstddef>
 
 namespace korvidex {
@@ -13,20 +14,45 @@ constexpr size_t kMaxAnswerLength = 255;
 // How long a waiting input sleeps when no key came.
 constexpr double kInputIdleSeconds = 0.05;
 
-// Takes the last echoed character off the screen: back one text cell (to the end of the
-// row above when the echo had wrapped), a blank over it, and back again.
-void EraseLastEcho(Screen& screen) {
-  int row = screen.TextRow();
-  int column = screen.TextColumn() - 1;
-  if (column < 1) {
-    if (row <= 1) return;
-    --row;
-    column = screen.TextColumns();
+// Where each echoed character of an answer stands, so that Backspace can take it off again.
+// The text position alone cannot tell: after a character in the last column the position
+// stays there until the next character wraps.
+class EchoCells {
+ public:
+  void Echo(Screen& screen, char ch) {
+    const int row_before = screen.TextRow();
+    const int column_before = screen.TextColumn();
+    screen.Print(std::string_view(&ch, 1), Newline::No);
+    const int row_after = screen.TextRow();
+    const int column_after = screen.TextColumn();
+    EchoCell cell{row_after, column_after - 1};
+    if (row_after == row_before && column_after == column_before) {
+      // Written in the last column; the wrap waits for the next character.
+      cell = EchoCell{row_before, column_before};
+    } else if (row_after == row_before && column_after != column_before + 1) {
+      // Wrapped on the bottom row: the screen scrolled, and every earlier echo moved up.
+      for (size_t k = 0; k < count_; ++k) --cells_[k].row;
+    }
+    cells_[count_++] = cell;
   }
-  screen.SetTextPosition(row, column);
-  screen.Print(" ", Newline::No);
-  screen.SetTextPosition(row, column);
-}
+
+  // Blanks the last echoed character and leaves the text position on its cell.
+  void EraseLast(Screen& screen) {
+    const EchoCell cell = cells_[--count_];
+    if (cell.row < 1) return;  // scrolled off the top
+    screen.SetTextPosition(cell.row, cell.column);
+    screen.Print(" ", Newline::No);
+    screen.SetTextPosition(cell.row, cell.column);
+  }
+
+ private:
+  struct EchoCell {
+    int row;
+    int column;
+  };
+  std::array<EchoCell, kMaxAnswerLength> cells_{};
+  size_t count_ = 0;
+};
 
 bool HasCommaOutsideQuotes(const std::string& answer) {
   bool quoted = false;
@@ -50,6 +76,7 @@ std::string InputLine(Machine& machine, std::string_view prompt) {
   Screen& screen = machine.screen;
   screen.Print(prompt, Newline::No);
   std::string answer;
+  EchoCells echoes;
   for (;;) {
     const KeyText key = machine.ReadKey();
     if (key.Empty()) {
@@ -63,15 +90,14 @@ std::string InputLine(Machine& machine, std::string_view prompt) {
     if (ch == key::kBackspace) {
       if (!answer.empty()) {
         answer.pop_back();
-        EraseLastEcho(screen);
+        echoes.EraseLast(screen);
       }
       continue;
     }
     // Other control characters (Esc, Tab, Ctrl with a letter) are not part of an answer.
     if (ch < key::kSpace || answer.size() >= kMaxAnswerLength) continue;
     answer.push_back(static_cast<char>(ch));
-    const char echo = static_cast<char>(ch);
-    screen.Print(std::string_view(&echo, 1), Newline::No);
+    echoes.Echo(screen, static_cast<char>(ch));
   }
   screen.Print("", Newline::Yes);
   return answer;
