@@ -1,6 +1,7 @@
 #include "core/screen.h"
 
 #include <algorithm>
+#include <bit>
 #include <cmath>
 #include <cstring>
 #include <string>
@@ -12,7 +13,7 @@ namespace korvidex {
 namespace {
 
 constexpr int kTextRows = 25;
-constexpr int kFillWordsPerRow = 10;  // 640 bits of the visited mask per pixel row
+constexpr int kFillWordsPerRow = 10;  // 640 bits of the fill mask per pixel row
 
 // Each font bit doubled into two bits: a font row as eight attribute-3 pixels of Graphics320.
 constexpr std::array<uint16_t, 256> MakeDoubledBits() {
@@ -27,6 +28,29 @@ constexpr std::array<uint16_t, 256> MakeDoubledBits() {
   return table;
 }
 constexpr std::array<uint16_t, 256> kDoubledBits = MakeDoubledBits();
+
+// A byte's bits in reverse order: the pixels of a Graphics640 byte, leftmost in bit 0.
+constexpr std::array<uint8_t, 256> kReversedBits = [] {
+  std::array<uint8_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    for (int bit = 0; bit < 8; ++bit) {
+      if ((value >> bit) & 1) table[value] |= static_cast<uint8_t>(0x80 >> bit);
+    }
+  }
+  return table;
+}();
+
+// For the low bits of the four pixel pairs of a Graphics320 byte (bits 6, 4, 2, 0, leftmost
+// pixel first), the four pixels as bits 0..3, leftmost in bit 0.
+constexpr std::array<uint8_t, 256> kOpenPairs = [] {
+  std::array<uint8_t, 256> table{};
+  for (int value = 0; value < 256; ++value) {
+    for (int pixel = 0; pixel < 4; ++pixel) {
+      if ((value >> (6 - 2 * pixel)) & 1) table[value] |= static_cast<uint8_t>(1 << pixel);
+    }
+  }
+  return table;
+}();
 
 // Byte k of an ImageBlock's rows: the low byte of word 2 + k/2 for even k, its high byte for odd.
 inline uint8_t BlockByte(std::span<const uint16_t> block, size_t k) {
@@ -186,20 +210,13 @@ int Screen::Attribute(int colour) const {
 
 int Screen::Pixel(int x, int y) const {
   if (x < 0 || x >= Width() || y < 0 || y >= kScreenHeight) return -1;
-  const uint8_t byte = video_[y * kBytesPerRow + x * BitsPerPixel() / 8];
-  if (mode_ == ScreenMode::Graphics320) return (byte >> (6 - 2 * (x & 3))) & 3;
-  return (byte >> (7 - (x & 7))) & 1;
+  return (video_[y * kBytesPerRow + x * BitsPerPixel() / 8] >> PixelShift(x)) & PixelMask();
 }
 
 void Screen::SetPixel(int x, int y, int attribute) {
   uint8_t& byte = video_[y * kBytesPerRow + x * BitsPerPixel() / 8];
-  if (mode_ == ScreenMode::Graphics320) {
-    const int shift = 6 - 2 * (x & 3);
-    byte = static_cast<uint8_t>((byte & ~(3 << shift)) | (attribute << shift));
-  } else {
-    const int shift = 7 - (x & 7);
-    byte = static_cast<uint8_t>((byte & ~(1 << shift)) | (attribute << shift));
-  }
+  const int shift = PixelShift(x);
+  byte = static_cast<uint8_t>((byte & ~(PixelMask() << shift)) | (attribute << shift));
 }
 
 bool Screen::SetPixelClipped(int64_t x, int64_t y, int attribute) {
@@ -331,47 +348,94 @@ void Screen::DrawPath(std::string_view commands) {
 
 // ---- Fill -------------------------------------------------------------------------------
 
-bool Screen::Fillable(int x, int y, int border) const {
-  const int bit = y * 64 * kFillWordsPerRow + x;
-  if ((fill_visited_[bit / 64] >> (bit % 64)) & 1) return false;
-  return Pixel(x, y) != border;
+// The fill keeps one bit per pixel, set for a pixel it may not enter: a border pixel, a
+// pixel already painted, or a position beyond the right edge. Bit x % 64 of word x / 64 of
+// the row stands for pixel x, so runs are found a word at a time.
+void Screen::MarkFillBorders(int border) {
+  const int width = Width();
+  for (int row = 0; row < kScreenHeight; ++row) {
+    uint64_t* closed = &fill_closed_[row * kFillWordsPerRow];
+    const uint8_t* video_row = &video_[row * kBytesPerRow];
+    std::fill(closed, closed + kFillWordsPerRow, ~uint64_t{0});
+    for (int index = 0; index < kBytesPerRow; ++index) {
+      uint64_t open = 0;
+      if (mode_ == ScreenMode::Graphics320) {
+        const int differing = video_row[index] ^ (border * 0x55);
+        open = kOpenPairs[(differing | differing >> 1) & 0x55];
+      } else {
+        open = kReversedBits[video_row[index] ^ (border != 0 ? 0xFF : 0x00)];
+      }
+      const int x = index * width / kBytesPerRow;
+      closed[x / 64] &= ~(open << (x % 64));
+    }
+  }
 }
 
-// A scanline flood: each seed grows into the widest run of fillable pixels on its row, the
-// run is painted and marked visited, and every fillable run touching it on the rows above
-// and below becomes a seed. A pixel once visited is never tested again, so the tile may use
-// the border colour and the fill still ends; painted pixels are all visited, so the area is
-// decided by the screen as it was before the fill.
+namespace {
+
+// The first position at or after `from` whose bit equals `wanted` (640 when none).
+int NextBit(const uint64_t* row, int from, bool wanted) {
+  int word = from / 64;
+  uint64_t bits = (wanted ? row[word] : ~row[word]) & (~uint64_t{0} << (from % 64));
+  while (bits == 0) {
+    if (++word == kFillWordsPerRow) return 64 * kFillWordsPerRow;
+    bits = wanted ? row[word] : ~row[word];
+  }
+  return 64 * word + std::countr_zero(bits);
+}
+
+// The last set bit at or before `from` (-1 when none).
+int PreviousSetBit(const uint64_t* row, int from) {
+  int word = from / 64;
+  uint64_t bits = row[word] & (~uint64_t{0} >> (63 - from % 64));
+  while (bits == 0) {
+    if (--word < 0) return -1;
+    bits = row[word];
+  }
+  return 64 * word + 63 - std::countl_zero(bits);
+}
+
+void SetBits(uint64_t* row, int first, int last) {
+  for (int word = first / 64; word <= last / 64; ++word) {
+    const int from = word == first / 64 ? first % 64 : 0;
+    const int to = word == last / 64 ? last % 64 : 63;
+    row[word] |= (~uint64_t{0} << from) & (~uint64_t{0} >> (63 - to));
+  }
+}
+
+}  // namespace
+
+// A scanline flood: each seed grows into the widest open run on its row, the run is painted
+// and closed, and every open run touching it on the rows above and below becomes a seed.
+// Painted pixels are closed at once, so the tile may use the border colour and the fill
+// still ends, and the area is decided by the screen as it was before the fill.
 void Screen::TileFill(int x, int y, std::span<const uint8_t> tile, int border) {
   last_x_ = x;
   last_y_ = y;
   const int border_attribute = Attribute(border);
   if (tile.empty() || Pixel(x, y) < 0 || Pixel(x, y) == border_attribute) return;
-  const int width = Width();
   const int bpp = BitsPerPixel();
-  fill_visited_.fill(0);
+  MarkFillBorders(border_attribute);
   fill_seeds_.clear();
   fill_seeds_.push_back({static_cast<int16_t>(x), static_cast<int16_t>(y)});
   while (!fill_seeds_.empty()) {
     const FillSeed seed = fill_seeds_.back();
     fill_seeds_.pop_back();
     const int row = seed.y;
-    if (!Fillable(seed.x, row, border_attribute)) continue;
-    int left = seed.x, right = seed.x;
-    while (left > 0 && Fillable(left - 1, row, border_attribute)) --left;
-    while (right < width - 1 && Fillable(right + 1, row, border_attribute)) ++right;
-    for (int column = left; column <= right; ++column) {
-      const int bit = row * 64 * kFillWordsPerRow + column;
-      fill_visited_[bit / 64] |= uint64_t{1} << (bit % 64);
-    }
+    uint64_t* closed = &fill_closed_[row * kFillWordsPerRow];
+    if ((closed[seed.x / 64] >> (seed.x % 64)) & 1) continue;
+    const int left = PreviousSetBit(closed, seed.x) + 1;
+    const int right = NextBit(closed, seed.x, true) - 1;
+    SetBits(closed, left, right);
     WriteBits(row, left * bpp, (right + 1) * bpp, tile[row % tile.size()]);
     for (const int next_row : {row - 1, row + 1}) {
       if (next_row < 0 || next_row >= kScreenHeight) continue;
-      bool in_run = false;
-      for (int column = left; column <= right; ++column) {
-        const bool fillable = Fillable(column, next_row, border_attribute);
-        if (fillable && !in_run) fill_seeds_.push_back({static_cast<int16_t>(column), static_cast<int16_t>(next_row)});
-        in_run = fillable;
+      const uint64_t* next_closed = &fill_closed_[next_row * kFillWordsPerRow];
+      for (int start = NextBit(next_closed, left, false); start <= right;) {
+        fill_seeds_.push_back({static_cast<int16_t>(start), static_cast<int16_t>(next_row)});
+        const int end = NextBit(next_closed, start, true);
+        if (end >= right) break;
+        start = NextBit(next_closed, end, false);
       }
     }
   }
@@ -415,36 +479,40 @@ int Screen::GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block) 
 int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode) {
   if (block.size() < 2) return dos_code::kInvalidRequest;
   const int bpp = BitsPerPixel();
-  const int width_px = block[0] / bpp;
+  const int width_bits = block[0];
+  const int width_px = width_bits >> (bpp - 1);  // bpp is 1 or 2; a shift keeps the hot path short
   const int height = block[1];
-  const int row_bytes = (block[0] + 7) / 8;
+  const int row_bytes = (width_bits + 7) / 8;
   if (block.size() < 2 + (static_cast<size_t>(row_bytes) * height + 1) / 2) return dos_code::kInvalidRequest;
-  if (x < 0 || y < 0 || int64_t{x} + width_px > Width() || int64_t{y} + height > kScreenHeight) {
-    return dos_code::kInvalidRequest;
-  }
+  if (x < 0 || y < 0 || x > Width() - width_px || y > kScreenHeight - height) return dos_code::kInvalidRequest;
   last_x_ = x;
   last_y_ = y;
-  if (width_px == 0 || height == 0) return 0;
-  // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
-  const int drawn_bits = width_px * bpp;
-  const int drawn_bytes = (drawn_bits + 7) / 8;
-  const uint8_t last_mask = BitRange(0, drawn_bits - 8 * (drawn_bytes - 1));
   const int first_bit = x * bpp;
   const int shift = first_bit % 8;
   uint8_t* video_row = &video_[y * kBytesPerRow + first_bit / 8];
-  size_t row_start = 0;
 
-  if (shift == 0 && last_mask == 0xFF && row_bytes == 2 && mode == PutMode::Replace) {
-    // A cell of Graphics320 on a byte boundary: one block word per screen row.
+  if (width_bits == 16 && shift == 0 && mode == PutMode::Replace) {
+    // A cell of Graphics320 on a byte boundary: one block word per screen row, whose low
+    // byte comes first, which is the host's own order on a little-endian machine.
+    const uint16_t* words = block.data() + 2;
     for (int row = 0; row < height; ++row, video_row += kBytesPerRow) {
-      const uint16_t word = block[2 + row];
-      video_row[0] = static_cast<uint8_t>(word);
-      video_row[1] = static_cast<uint8_t>(word >> 8);
+      if constexpr (std::endian::native == std::endian::little) {
+        std::memcpy(video_row, words + row, 2);
+      } else {
+        video_row[0] = static_cast<uint8_t>(words[row]);
+        video_row[1] = static_cast<uint8_t>(words[row] >> 8);
+      }
     }
     Touch();
     return 0;
   }
 
+  if (width_px == 0 || height == 0) return 0;
+  // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
+  const int drawn_bits = width_px * bpp;
+  const int drawn_bytes = (drawn_bits + 7) / 8;
+  const uint8_t last_mask = BitRange(0, drawn_bits - 8 * (drawn_bytes - 1));
+  size_t row_start = 0;
   for (int row = 0; row < height; ++row, video_row += kBytesPerRow, row_start += static_cast<size_t>(row_bytes)) {
     for (int index = 0; index < drawn_bytes; ++index) {
       const uint8_t mask = index == drawn_bytes - 1 ? last_mask : uint8_t{0xFF};

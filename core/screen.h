@@ -98,7 +98,10 @@ class Screen {
   void NextLine();
   void Scroll();
   void WriteBits(int row, int first_bit, int end_bit, uint8_t value);
-  bool Fillable(int x, int y, int border) const;
+  void MarkFillBorders(int border);
+  // Where pixel x sits in its video byte.
+  int PixelShift(int x) const { return mode_ == ScreenMode::Graphics320 ? 6 - 2 * (x & 3) : 7 - (x & 7); }
+  int PixelMask() const { return mode_ == ScreenMode::Graphics320 ? 3 : 1; }
   void Touch() { ++generation_; }
 
   std::array<uint8_t, kVideoBytes> video_{};
@@ -110,8 +113,9 @@ class Screen {
   int last_x_ = 0, last_y_ = 0;
   uint64_t generation_ = 0;
   // Work space of TileFill, kept so that a fill allocates nothing in the common case: one bit
-  // per pixel of the 640 x 200 grid, and the stack of row segments still to scan.
-  std::array<uint64_t, kScreenHeight * 10> fill_visited_{};
+  // per position of the 640 x 200 grid that the fill may not enter, and the seeds of the
+  // runs still to scan.
+  std::array<uint64_t, kScreenHeight * 10> fill_closed_{};
   std::vector<FillSeed> fill_seeds_;
 };
 

@@ -359,6 +359,53 @@ TEST(ScreenFill, InTheTwoColourModeATileByteHoldsEightPixels) {
                                        }));
 }
 
+TEST(ScreenFill, MatchesAPlainFloodOnABusyScreen) {
+  // Walls in the border colour and stray pixels of other colours all over both screens,
+  // against a pixel-at-a-time flood worked out here.
+  for (const ScreenMode mode : {ScreenMode::Graphics320, ScreenMode::Graphics640}) {
+    Screen screen;
+    screen.SetScreenMode(mode);
+    const int width = screen.Width();
+    const int border = mode == ScreenMode::Graphics320 ? 2 : 1;
+    uint32_t seed = 12345;
+    auto next = [&seed](int limit) {
+      seed = seed * 1103515245u + 12345u;
+      return static_cast<int>((seed >> 8) % static_cast<uint32_t>(limit));
+    };
+    for (int wall = 0; wall < 60; ++wall) {
+      screen.DrawLine(next(width), next(200), next(width), next(200), border);
+    }
+    for (int stray = 0; stray < 400; ++stray) screen.PlotPixel(next(width), next(200), mode == ScreenMode::Graphics320 ? 1 + 2 * next(2) : 0);
+    int start_x = 0, start_y = 0;
+    while (screen.Pixel(start_x, start_y) == border) start_x = next(width), start_y = next(200);
+
+    std::vector<std::vector<bool>> inside(200, std::vector<bool>(static_cast<size_t>(width)));
+    std::vector<std::pair<int, int>> todo = {{start_x, start_y}};
+    inside[start_y][start_x] = true;
+    while (!todo.empty()) {
+      const auto [x, y] = todo.back();
+      todo.pop_back();
+      for (const auto& [nx, ny] : {std::pair{x - 1, y}, {x + 1, y}, {x, y - 1}, {x, y + 1}}) {
+        if (screen.Pixel(nx, ny) < 0 || screen.Pixel(nx, ny) == border || inside[ny][nx]) continue;
+        inside[ny][nx] = true;
+        todo.push_back({nx, ny});
+      }
+    }
+    Screen expected = screen;
+    const std::array<uint8_t, 3> tile = {0x9C, 0x27, 0xE1};
+    const int per_byte = 8 / screen.BitsPerPixel();
+    for (int y = 0; y < 200; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (!inside[y][x]) continue;
+        const int shift = 8 - screen.BitsPerPixel() * (x % per_byte + 1);
+        expected.PlotPixel(x, y, (tile[y % 3] >> shift) & (mode == ScreenMode::Graphics320 ? 3 : 1));
+      }
+    }
+    screen.TileFill(start_x, start_y, tile, border);
+    EXPECT_EQ(screen.Video(), expected.Video()) << (mode == ScreenMode::Graphics320 ? "320" : "640");
+  }
+}
+
 // ---- Image blocks ---------------------------------------------------------------------
 
 constexpr std::array<uint16_t, 10> kCrossHair = {16, 8, 0xC000, 0xC000, 0xC000, 0x3F3F,
