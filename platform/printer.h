@@ -6,6 +6,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace korvidex {
 
@@ -16,7 +17,13 @@ struct PrinterTarget {
   std::string location;  // folder, file path, or shell command
 };
 
-// An open print job. Bytes pass unchanged; Close flushes and reports failures as DosError.
+// The TARGET of --printer PORT=TARGET: "|command" pipes the bytes to the command, a path
+// that ends in "/" or names an existing folder is a spool folder, anything else a file.
+PrinterTarget ParsePrinterTarget(std::string_view text);
+
+// An open print job. Bytes pass unchanged. A failure is thrown as DosError once, from the
+// Write or Close that meets it; after that the job discards its bytes and Close only
+// releases it, so that an error handler can close the job without a second failure.
 class PrinterJob {
  public:
   virtual ~PrinterJob() = default;
@@ -24,11 +31,19 @@ class PrinterJob {
   virtual void Close() = 0;
 };
 
-// The printer ports of the emulated PC: LPT1..LPT3, COM1, COM2 (names without case).
-// Ports that are not mapped spool into the default folder when one is set, and are
-// refused with error code 68 otherwise; a port name never opens a host path.
+// The printer ports of the emulated PC: LPT1..LPT3, COM1, COM2 (names without case, with or
+// without a trailing ":" or ":BIN", the raw-output designation). Ports that are not mapped
+// spool into the default folder when one is set, and are refused with error code 68
+// otherwise; a port name never opens a host path.
+//
+// Each job on a spool folder becomes a new file there, "LPT1-20261222-142501-001.prn"
+// (port, local date and time, then a number that keeps jobs of one second apart), so that
+// jobs sort by time and none overwrites another. A file target is replaced by each job. A
+// command gets the bytes on its standard input through /bin/sh -c; a command that cannot
+// be started, stops reading or exits with a failure is a printer that is not ready (25).
 class Printer {
  public:
+  // Ports that are not one of the five are ignored; the command line checks with IsPortName.
   void Map(std::string_view port, PrinterTarget target);
   void SetDefaultSpoolFolder(std::string folder) { default_spool_ = std::move(folder); }
   static bool IsPortName(std::string_view port);

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -23,13 +24,9 @@ namespace fs = std::filesystem;
 class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    const auto* test = ::testing::UnitTest::GetInstance()->current_test_info();
-    std::string name = std::string(test->test_suite_name()) + "-" + test->name();
-    for (char& ch : name) {
-      if (ch == '/') ch = '_';
-    }
-    root_ = fs::temp_directory_path() / ("korvidex-drives-" + std::to_string(::getpid()) + "-" + name);
-    fs::remove_all(root_);
+    std::string name = (fs::temp_directory_path() / "korvidex-drives-XXXXXX").string();
+    ASSERT_NE(::mkdtemp(name.data()), nullptr);
+    root_ = name;
     fs::create_directories(root_ / "A");
     drives_.Map('a', root_ / "A");
     drives_.Map('B', root_ / "B");
