@@ -1,1 +1,161 @@
-int main() { return 0; }
+// korvidex: the command line. Sets up the emulated PC (host, drives, printer ports) and runs
+// the editor, the key test or one of the render tools on it.
+
+#include <cstdio>
+#include <cstdlib>
+#include <exception>
+#include <fstream>
+#include <iostream>
+#include <iterator>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "app/cli.h"
+#include "app/data_folder.h"
+#include "app/driver.h"
+#include "app/keytest.h"
+#include "assets/shipped_disk.h"
+#include "core/dos_error.h"
+#include "editor/editor.h"
+#include "platform/headless_host.h"
+#include "platform/image_output.h"
+#include "platform/machine.h"
+#include "platform/sdl_host.h"
+#include "print/render_print.h"
+#include "tools/render.h"
+
+namespace korvidex {
+namespace {
+
+constexpr int kExitNormal = 0;
+constexpr int kExitBadCommandLine = 1;
+constexpr int kExitFault = 2;
+
+int Refuse(const std::string& message) {
+  std::fprintf(stderr, "korvidex: %s\n", message.c_str());
+  return kExitBadCommandLine;
+}
+
+int Fault(const std::string& message) {
+  std::fprintf(stderr, "korvidex: %s\n", message.c_str());
+  return kExitFault;
+}
+
+bool ReadScript(const std::string& source, std::string& text) {
+  if (source == "-") {
+    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
+    return !std::cin.bad();
+  }
+  std::ifstream file(source, std::ios::binary);
+  if (!file) return false;
+  std::ostringstream contents;
+  contents << file.rdbuf();
+  text = contents.str();
+  return !file.bad();
+}
+
+void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
+  for (char letter = 'A'; letter <= 'D'; ++letter) machine.drives.Map(letter, DriveFolder(data_dir, letter));
+  for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
+  machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
+  for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+}
+
+int RunMachine(const Options& options) {
+  std::filesystem::path data_dir = options.data_dir;
+  if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
+  if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
+
+  // The key script is read and checked before anything is touched, so a bad one runs nothing.
+  std::unique_ptr<Host> host;
+  HeadlessHost* headless = nullptr;
+  if (options.headless) {
+    std::string script;
+    if (!ReadScript(options.keys, script)) return Refuse("cannot read the key script " + options.keys);
+    auto scripted = std::make_unique<HeadlessHost>();
+    KeyScriptError error;
+    if (!scripted->LoadScript(script, error)) {
+      return Refuse(options.keys + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
+                    error.message);
+    }
+    headless = scripted.get();
+    host = std::move(scripted);
+  }
+
+  std::filesystem::path drive_a = DriveFolder(data_dir, 'A');
+  for (const DriveOption& drive : options.drives) {
+    if (drive.letter == 'A') drive_a = drive.folder;
+  }
+  std::string error;
+  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) return Fault(error);
+
+  if (!options.headless) {
+    if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
+    SdlHostOptions window;
+    window.scale = options.scale;
+    window.fullscreen = options.fullscreen;
+    auto sdl = std::make_unique<SdlHost>(window);
+    if (!sdl->Ready()) return Fault("the window could not be opened");
+    host = std::move(sdl);
+  }
+
+  // Machine and Editor hold whole screens and glyph sets: they live on the heap.
+  auto machine = std::make_unique<Machine>(*host);
+  WireMachine(*machine, options, data_dir);
+  try {
+    if (options.command == CliCommand::KeyTest) {
+      RunKeyTest(*machine, options.headless);
+    } else {
+      auto editor = std::make_unique<Editor>(*machine);
+      RunProgram(*editor);
+    }
+  } catch (const RunEnded&) {
+    // The script ran out or the window closed while nothing was left to save: a normal end.
+  }
+
+  int status = kExitNormal;
+  if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
+    status = Fault("screenshot " + options.screenshot + ": " + error);
+  }
+  if (headless != nullptr && headless->screenshot_failures() > 0) status = kExitFault;
+  return status;
+}
+
+int Main(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  const CommandLine command_line = ParseCommandLine(args);
+  if (!command_line.options) {
+    std::fprintf(stderr, "korvidex: %s\nTry 'korvidex --help'.\n", command_line.error.c_str());
+    return kExitBadCommandLine;
+  }
+  const Options& options = *command_line.options;
+  switch (options.command) {
+    case CliCommand::Help:
+      std::fwrite(UsageText().data(), 1, UsageText().size(), stdout);
+      return kExitNormal;
+    case CliCommand::Version:
+      std::fwrite(VersionText().data(), 1, VersionText().size(), stdout);
+      return kExitNormal;
+    case CliCommand::Render:
+      return RunRenderCommand(argc - 1, argv + 1);
+    case CliCommand::RenderPrint:
+      return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::Editor:
+    case CliCommand::KeyTest:
+      break;
+  }
+  try {
+    return RunMachine(options);
+  } catch (const DosError& failure) {
+    return Fault("unhandled error code " + std::to_string(failure.code));
+  } catch (const std::exception& failure) {
+    return Fault(failure.what());
+  }
+}
+
+}  // namespace
+}  // namespace korvidex
+
+int main(int argc, char** argv) { return korvidex::Main(argc, argv); }

@@ -1,0 +1,234 @@
+#include "app/cli.h"
+
+#include <charconv>
+#include <filesystem>
+#include <system_error>
+
+namespace korvidex {
+namespace {
+
+constexpr int kLargestScale = 10;
+
+struct Reader {
+  std::span<const std::string> args;
+  size_t next = 0;
+
+  bool Done() const { return next >= args.size(); }
+};
+
+bool Fail(CommandLine& result, std::string message) {
+  result.options.reset();
+  result.error = std::move(message);
+  return false;
+}
+
+// The value of an option given as "--name VALUE" or "--name=VALUE".
+std::optional<std::string> TakeValue(Reader& reader, std::string_view option, std::string_view arg,
+                                     CommandLine& result, std::string_view what) {
+  if (arg.size() > option.size() && arg[option.size()] == '=') return std::string(arg.substr(option.size() + 1));
+  if (reader.Done()) {
+    Fail(result, std::string(option) + " needs " + std::string(what));
+    return std::nullopt;
+  }
+  return reader.args[reader.next++];
+}
+
+bool Matches(std::string_view arg, std::string_view option) {
+  return arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
+                           arg[option.size()] == '=');
+}
+
+char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
+
+bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
+  return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// A folder when the target is one or ends with a separator, a command after "|", else a file.
+PrinterTarget ClassifyPrinterTarget(std::string_view text) {
+  if (text.front() == '|') return PrinterTarget{PrinterTarget::Kind::Command, std::string(text.substr(1))};
+  std::error_code ignored;
+  if (text.back() == '/' || std::filesystem::is_directory(std::filesystem::path(text), ignored)) {
+    return PrinterTarget{PrinterTarget::Kind::SpoolFolder, std::string(text)};
+  }
+  return PrinterTarget{PrinterTarget::Kind::File, std::string(text)};
+}
+
+bool ParseDrive(std::string_view value, Options& options, CommandLine& result) {
+  if (value.size() < 3 || value[1] != '=') return Fail(result, "--drive takes X=FOLDER with X one of A to D");
+  char letter = value[0];
+  if (letter >= 'a' && letter <= 'd') letter = static_cast<char>(letter - 'a' + 'A');
+  if (letter < 'A' || letter > 'D') return Fail(result, "--drive: there are drives A to D only");
+  for (const DriveOption& drive : options.drives) {
+    if (drive.letter == letter) return Fail(result, std::string("--drive: drive ") + letter + " is given twice");
+  }
+  options.drives.push_back(DriveOption{letter, std::string(value.substr(2))});
+  return true;
+}
+
+bool ParsePrinter(std::string_view value, Options& options, CommandLine& result) {
+  const size_t equals = value.find('=');
+  if (equals == std::string_view::npos || equals == 0 || equals + 1 == value.size()) {
+    return Fail(result, "--printer takes PORT=TARGET");
+  }
+  const std::string_view port = value.substr(0, equals);
+  const std::string_view target = value.substr(equals + 1);
+  if (!Printer::IsPortName(port)) {
+    return Fail(result, "--printer: " + std::string(port) + " is no printer port (LPT1 to LPT3, COM1, COM2)");
+  }
+  if (target == "|") return Fail(result, "--printer: a command must follow '|'");
+  for (const PrinterOption& printer : options.printers) {
+    if (EqualsIgnoringCase(printer.port, port)) return Fail(result, "--printer: port " + std::string(port) + " is given twice");
+  }
+  options.printers.push_back(PrinterOption{std::string(port), ClassifyPrinterTarget(target)});
+  return true;
+}
+
+bool ParseScale(std::string_view value, Options& options, CommandLine& result) {
+  int scale = 0;
+  const auto [end, error] = std::from_chars(value.data(), value.data() + value.size(), scale);
+  if (error != std::errc{} || end != value.data() + value.size() || scale < 1 || scale > kLargestScale) {
+    return Fail(result, "--scale takes a whole number from 1 to " + std::to_string(kLargestScale));
+  }
+  options.scale = scale;
+  return true;
+}
+
+bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
+  const std::string& arg = reader.args[reader.next++];
+  if (arg == "--headless") {
+    options.headless = true;
+  } else if (arg == "--fullscreen") {
+    options.fullscreen = true;
+  } else if (arg == "--keytest") {
+    options.command = CliCommand::KeyTest;
+  } else if (Matches(arg, "--data")) {
+    const auto value = TakeValue(reader, "--data", arg, result, "a folder");
+    if (!value) return false;
+    if (value->empty()) return Fail(result, "--data needs a folder");
+    options.data_dir = *value;
+  } else if (Matches(arg, "--drive")) {
+    const auto value = TakeValue(reader, "--drive", arg, result, "X=FOLDER");
+    return value && ParseDrive(*value, options, result);
+  } else if (Matches(arg, "--printer")) {
+    const auto value = TakeValue(reader, "--printer", arg, result, "PORT=TARGET");
+    return value && ParsePrinter(*value, options, result);
+  } else if (Matches(arg, "--scale")) {
+    const auto value = TakeValue(reader, "--scale", arg, result, "a number");
+    return value && ParseScale(*value, options, result);
+  } else if (Matches(arg, "--keys")) {
+    const auto value = TakeValue(reader, "--keys", arg, result, "a key-script file or -");
+    if (!value) return false;
+    if (value->empty()) return Fail(result, "--keys needs a key-script file or -");
+    options.keys = *value;
+  } else if (Matches(arg, "--screenshot")) {
+    const auto value = TakeValue(reader, "--screenshot", arg, result, "a .png or .pgm file");
+    if (!value) return false;
+    if (!EndsWithIgnoringCase(*value, ".png") && !EndsWithIgnoringCase(*value, ".pgm")) {
+      return Fail(result, "--screenshot writes a .png or .pgm file");
+    }
+    options.screenshot = *value;
+  } else if (arg.starts_with("-")) {
+    return Fail(result, "unknown option " + arg);
+  } else {
+    return Fail(result, "unexpected argument " + arg);
+  }
+  return true;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(std::span<const std::string> args) {
+  CommandLine result;
+  Options options;
+  if (!args.empty() && args[0] == "render") {
+    options.command = CliCommand::Render;
+    result.options = options;
+    return result;
+  }
+  if (!args.empty() && args[0] == "render-print") {
+    options.command = CliCommand::RenderPrint;
+    result.options = options;
+    return result;
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--help" || arg == "-h") {
+      options.command = CliCommand::Help;
+      result.options = options;
+      return result;
+    }
+  }
+  for (const std::string& arg : args) {
+    if (arg == "--version") {
+      options.command = CliCommand::Version;
+      result.options = options;
+      return result;
+    }
+  }
+  Reader reader{args};
+  while (!reader.Done()) {
+    if (!ParseOption(reader, options, result)) return result;
+  }
+  if (options.headless && options.keys.empty()) {
+    Fail(result, "--headless needs --keys FILE (or - for standard input)");
+    return result;
+  }
+  if (!options.headless && !options.keys.empty()) {
+    Fail(result, "--keys is for --headless runs");
+    return result;
+  }
+  result.options = std::move(options);
+  return result;
+}
+
+std::string DefaultDataFolder(const char* korvidex_data, const char* home) {
+  if (korvidex_data != nullptr && *korvidex_data != '\0') return korvidex_data;
+  if (home != nullptr && *home != '\0') return (std::filesystem::path(home) / ".local" / "share" / "korvidex").string();
+  return {};
+}
+
+std::string_view UsageText() {
+  return "Usage:\n"
+         "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--scale N] [--fullscreen]\n"
+         "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
+         "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
+         "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
+         "  korvidex render-print PRINTER-STREAM OUT.png\n"
+         "  korvidex --keytest [window or --headless options]\n"
+         "  korvidex --help | --version\n"
+         "\n"
+         "Options:\n"
+         "  --data DIR            drives A to D are the folders DIR/A .. DIR/D (default $KORVIDEX_DATA,\n"
+         "                        else ~/.local/share/korvidex); a missing DIR/A is created with the\n"
+         "                        shipped files\n"
+         "  --drive X=DIR         drive X (A to D) is the folder DIR instead\n"
+         "  --printer PORT=TARGET printer port LPT1..LPT3, COM1, COM2 writes to TARGET: a folder (one\n"
+         "                        file per print job), a file, or |command (bytes piped to it);\n"
+         "                        ports not given spool into DIR/PRINTS\n"
+         "  --scale N             window size: each screen pixel N window pixels wide (1 to 10)\n"
+         "  --fullscreen          start in fullscreen (F11 or Alt+Enter switches)\n"
+         "  --headless            no window: keys from a key script, virtual time\n"
+         "  --keys FILE|-         the key script (- reads standard input)\n"
+         "  --screenshot FILE     write the screen at the end of the run (.png colours, .pgm attributes)\n"
+         "  --keytest             show the key codes and shift states as keys arrive\n"
+         "\n"
+         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault.\n";
+}
+
+std::string_view VersionText() {
+#ifdef KORVIDEX_VERSION
+  return "korvidex " KORVIDEX_VERSION "\n";
+#else
+  return "korvidex\n";
+#endif
+}
+
+}  // namespace korvidex

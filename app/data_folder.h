@@ -1,0 +1,22 @@
+#pragma once
+
+#include <filesystem>
+#include <span>
+#include <string>
+
+#include "assets/shipped_disk.h"
+
+namespace korvidex {
+
+// Gets the data folder ready for a run: creates `data_dir` and its PRINTS spool folder, and,
+// when drive A's folder is missing, creates it and gives it `files` (the shipped files). A
+// drive-A folder that exists is left as it is, and no existing file is ever overwritten.
+// Returns false with a reason when a folder or file cannot be made.
+bool PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
+                       std::span<const ShippedFile> files, std::string& error);
+
+// Where the drives and the default printer spool live inside the data folder.
+std::filesystem::path DriveFolder(const std::filesystem::path& data_dir, char letter);
+std::filesystem::path SpoolFolder(const std::filesystem::path& data_dir);
+
+}  // namespace korvidex
