@@ -487,6 +487,7 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
   if (x < 0 || y < 0 || x > Width() - width_px || y > kScreenHeight - height) return dos_code::kInvalidRequest;
   last_x_ = x;
   last_y_ = y;
+  if (width_px == 0 || height == 0) return 0;
   const int first_bit = x * bpp;
   const int shift = first_bit % 8;
   uint8_t* video_row = &video_[y * kBytesPerRow + first_bit / 8];
@@ -507,7 +508,6 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
     return 0;
   }
 
-  if (width_px == 0 || height == 0) return 0;
   // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
   const int drawn_bits = width_px * bpp;
   const int drawn_bytes = (drawn_bits + 7) / 8;

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
 #include <string>
 #include <vector>
@@ -570,10 +571,22 @@ TEST(ScreenText, GlyphsUseTheFontInTheForegroundOnTheBackground) {
     EXPECT_EQ(screen.TextRow(), 2);
     EXPECT_EQ(screen.TextColumn(), 5);
   }
-  // The font has real shapes: a double corner and a letter differ and are not blank.
-  EXPECT_NE(std::vector(font.begin() + 0xC9 * 8, font.begin() + 0xCA * 8),
-            std::vector(font.begin() + 'A' * 8, font.begin() + 'B' * 8));
-  EXPECT_NE(font['A' * 8 + 3], 0);
+}
+
+TEST(ScreenText, FontHasTheCodePage437LineShapes) {
+  const auto& font = ScreenFont();
+  auto shape = [&font](int ch) { return std::vector<uint8_t>(font.begin() + ch * 8, font.begin() + ch * 8 + 8); };
+  // 179 is a vertical bar through every row, 196 a horizontal bar across the cell.
+  const std::vector<uint8_t> bar = shape(179);
+  EXPECT_NE(bar[0], 0);
+  EXPECT_EQ(bar, std::vector<uint8_t>(8, bar[0]));
+  const std::vector<uint8_t> dash = shape(196);
+  EXPECT_NE(std::find(dash.begin(), dash.end(), 0xFF), dash.end());
+  EXPECT_EQ(std::count(dash.begin(), dash.end(), 0), 7);
+  // 218 joins a line going right with one going down: its bottom row is 179's bar.
+  EXPECT_EQ(shape(218)[7], bar[0]);
+  for (const int arrow : {24, 25, 26, 27}) EXPECT_NE(shape(arrow), std::vector<uint8_t>(8, 0)) << arrow;
+  EXPECT_NE(shape('A'), shape('B'));
 }
 
 TEST(ScreenText, PositionAdvancesWrapsAndStartsNewLines) {
