@@ -85,7 +85,10 @@ int RoundHalfEven(double value) {
   return rounded;
 }
 
-Screen::Screen() { ResetPalette(); }
+Screen::Screen() {
+  ResetPalette();
+  fill_seeds_.reserve(1024);  // enough for the fills of a drawing; grows only for a maze
+}
 
 void Screen::ResetPalette() {
   if (mode_ == ScreenMode::Graphics320) {

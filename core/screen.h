@@ -72,7 +72,8 @@ class Screen {
   void DrawPath(std::string_view commands);
 
   // ImageBlock in 16-bit words: width in bits, height, then the packed rows as bytes in
-  // little-endian word order. Both return 0, or 5 when refused (nothing is then changed).
+  // little-endian word order. Both return 0, or 5 when refused (nothing is then changed):
+  // a block too small for its rectangle, a rectangle or block not wholly on the screen.
   int GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block);
   int PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode);
 
