@@ -4,7 +4,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -13,6 +12,7 @@
 #include <vector>
 
 #include "core/dos_error.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -24,16 +24,9 @@ namespace fs = std::filesystem;
 class DrivesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "korvidex-drives-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name;
     fs::create_directories(root_ / "A");
     drives_.Map('a', root_ / "A");
     drives_.Map('B', root_ / "B");
-  }
-  void TearDown() override {
-    fs::permissions(root_ / "A", fs::perms::owner_all, fs::perm_options::add);
-    fs::remove_all(root_);
   }
 
   void Put(const std::string& host_name, const std::string& contents) {
@@ -60,7 +53,8 @@ class DrivesTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path root_;
+  TempFolder folder_;
+  const fs::path& root_ = folder_.path();
   Drives drives_;
 };
 
@@ -159,6 +153,7 @@ TEST_F(DrivesTest, AReadOnlyFolderIsWriteProtected) {
   fs::permissions(root_ / "A", fs::perms::owner_read | fs::perms::owner_exec);
   EXPECT_EQ(CodeOf([&] { Write("A:KRV-PRN.CDE", "new"); }), dos_code::kWriteProtected);
   EXPECT_EQ(Text("A:KRV-PRN.CDE"), "old");
+  fs::permissions(root_ / "A", fs::perms::owner_all);
 }
 
 struct ListCase {

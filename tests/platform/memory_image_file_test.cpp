@@ -1,15 +1,13 @@
 #include "platform/memory_image_file.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
-#include <fstream>
 #include <string>
 #include <vector>
 
 #include "core/dos_error.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -18,18 +16,9 @@ namespace fs = std::filesystem;
 
 class MemoryImageFileTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "korvidex-images-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    folder_ = name;
-    drives_.Map('A', folder_);
-  }
-  void TearDown() override { fs::remove_all(folder_); }
+  void SetUp() override { drives_.Map('A', folder_.path()); }
 
-  void PutBytes(const std::string& host_name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(folder_ / host_name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()),
-                                                               static_cast<std::streamsize>(bytes.size()));
-  }
+  void PutBytes(const std::string& host_name, const std::vector<uint8_t>& bytes) { WriteFileBytes(folder_ / host_name, bytes); }
   int LoadCode(const std::string& name, std::vector<uint16_t>& target) {
     try {
       LoadMemoryImage(drives_, name, target);
@@ -39,7 +28,7 @@ class MemoryImageFileTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path folder_;
+  TempFolder folder_;
   Drives drives_;
 };
 

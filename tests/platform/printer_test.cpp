@@ -3,15 +3,14 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include <cstdlib>
 #include <filesystem>
 #include <fstream>
-#include <iterator>
 #include <regex>
 #include <string>
 #include <vector>
 
 #include "core/dos_error.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -24,17 +23,7 @@ const std::vector<uint8_t> kJob = {27, '@', 13, 10, 27, 'L', 192, 3, 0, 255, 128
 
 class PrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string name = (fs::temp_directory_path() / "korvidex-printer-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(name.data()), nullptr);
-    root_ = name;
-  }
-  void TearDown() override { fs::remove_all(root_); }
-
-  static std::vector<uint8_t> Bytes(const fs::path& path) {
-    std::ifstream in(path, std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
+  static std::vector<uint8_t> Bytes(const fs::path& path) { return ReadFileBytes(path); }
   static std::vector<std::string> Files(const fs::path& folder) {
     std::vector<std::string> names;
     if (!fs::exists(folder)) return names;
@@ -56,7 +45,8 @@ class PrinterTest : public ::testing::Test {
     return 0;
   }
 
-  fs::path root_;
+  TempFolder folder_;
+  const fs::path& root_ = folder_.path();
   Printer printer_;
 };
 
