@@ -19,9 +19,9 @@ constexpr uint8_t kEndOfText = 26;
 constexpr int kSettingsItems = 10;
 
 // Splits a text file into comma-separated items as a sequential-file reader does: the end of
-// a line also ends an item, blanks and line ends around an item are dropped, and an item that starts with
-// a double quote runs to the closing quote and may hold commas (anything between the closing
-// quote and the next separator is ignored). Reading stops after `count` items.
+// a line also ends an item, blanks and line ends around an item are dropped, and an item
+// that starts with a double quote runs to the closing quote and may hold commas (anything
+// between the closing quote and the next separator is ignored).
 class ItemReader {
  public:
   explicit ItemReader(const std::vector<uint8_t>& bytes) : bytes_(bytes) {}

@@ -1,5 +1,4 @@
 #include <array>
-#include <regex>
 #include <string>
 
 #include <gtest/gtest.h>
@@ -79,6 +78,14 @@ TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
       << "the byte a character file does not hold starts at zero";
 }
 
+// " 12345 bytes" and blanks after it.
+bool IsByteFigure(const std::string& text) {
+  const size_t digits_end = text.find_first_not_of("0123456789", 1);
+  if (text.size() < 2 || text[0] != ' ' || digits_end == 1 || digits_end == std::string::npos) return false;
+  const std::string rest = text.substr(digits_end);
+  return rest.rfind(" bytes", 0) == 0 && rest.find_first_not_of(' ', 6) == std::string::npos;
+}
+
 // The frames and texts of the title screen, pixel for pixel, while the first question waits.
 TEST_F(StartupTest, TitleScreenShowsItsFramesTextsAndTheDriveQuestion) {
   EXPECT_THROW(RunUntilEditor(), RunEnded);
@@ -112,9 +119,8 @@ TEST_F(StartupTest, TitleScreenShowsItsFramesTextsAndTheDriveQuestion) {
   text(15, 34, "DISK DRIVE (A - D)-[A]  ");
   // The maker lines are ours to word (checked below); the memory figures are whatever the
   // machine reports.
-  const std::regex figure(" [0-9]+ bytes *");
-  EXPECT_TRUE(std::regex_match(ReadText(screen(), 16, 4, 30), figure)) << ReadText(screen(), 16, 4, 30);
-  EXPECT_TRUE(std::regex_match(ReadText(screen(), 19, 4, 30), figure)) << ReadText(screen(), 19, 4, 30);
+  EXPECT_TRUE(IsByteFigure(ReadText(screen(), 16, 4, 30))) << ReadText(screen(), 16, 4, 30);
+  EXPECT_TRUE(IsByteFigure(ReadText(screen(), 19, 4, 30))) << ReadText(screen(), 19, 4, 30);
   text(16, 4, ReadText(screen(), 16, 4, 30));
   text(19, 4, ReadText(screen(), 19, 4, 30));
   for (const int row : {5, 6, 8, 9, 10, 12}) text(row, 2, ReadText(screen(), row, 2, 78));
