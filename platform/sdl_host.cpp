@@ -1,0 +1,354 @@
+#include "platform/sdl_host.h"
+
+#include <SDL.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <ctime>
+#include <filesystem>
+#include <thread>
+#include <utility>
+#include <vector>
+
+#include "core/screen.h"
+#include "platform/image_output.h"
+
+namespace korvidex {
+namespace {
+
+constexpr int kTextureWidth = 640;
+constexpr int kTextureHeight = kScreenHeight;
+constexpr int kShotWidth = 1280;
+constexpr int kShotHeight = 960;
+constexpr int kAudioRate = 22050;
+
+uint32_t Argb(Rgb rgb) { return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b; }
+
+// The largest 4:3 rectangle centred in a w x h area.
+SDL_Rect PictureRect(int w, int h) {
+  int pw = w, ph = w * 3 / 4;
+  if (ph > h) ph = h, pw = h * 4 / 3;
+  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
+}
+
+}  // namespace
+
+SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
+  translator_.arrows_as_keypad = options_.arrows_as_keypad;
+  // Ctrl+C and SIGTERM end the process as usual instead of arriving as a close request.
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    return;
+  }
+  const int scale = std::clamp(options_.scale, 1, 8);
+  window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
+  if (renderer_ != nullptr) {
+    screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                        kTextureWidth, kTextureHeight);
+  }
+  if (screen_texture_ == nullptr) {
+    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    return;
+  }
+  SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
+  SDL_SetWindowMinimumSize(window_, 320, 240);
+  SDL_DisplayMode mode;
+  if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
+    refresh_ms_ = static_cast<uint64_t>(std::max(1, 1000 / mode.refresh_rate));
+  }
+  if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
+  UpdateTitle();
+  SDL_StartTextInput();
+
+  // A square wave at 880 Hz with short ramps at both ends, so that it does not click.
+  const int ramp = 200;
+  const int count = static_cast<int>(beep_samples_.size());
+  for (int i = 0; i < count; ++i) {
+    const int level = std::min({ramp, i, count - 1 - i});
+    const int sign = (i * 880 * 2 / kAudioRate) % 2 == 0 ? 1 : -1;
+    beep_samples_[i] = static_cast<int16_t>(sign * 4000 * level / ramp);
+  }
+}
+
+SdlHost::~SdlHost() {
+  if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (window_ != nullptr) SDL_DestroyWindow(window_);
+  SDL_Quit();
+}
+
+bool SdlHost::Ready() const { return screen_texture_ != nullptr; }
+
+bool SdlHost::DisplayAvailable() {
+  // Without a display server SDL could fall back to drivers that take over the console.
+  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
+      std::getenv("SDL_VIDEODRIVER") == nullptr) {
+    return false;
+  }
+  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
+  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
+  const bool available = SDL_GetNumVideoDisplays() > 0;
+  SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  return available;
+}
+
+uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
+
+void SdlHost::PumpInput(Keyboard& keyboard) {
+  SDL_Event event;
+  while (SDL_PollEvent(&event) != 0) {
+    switch (event.type) {
+      case SDL_KEYDOWN:
+        HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
+                                            keyboard));
+        break;
+      case SDL_TEXTINPUT:
+        translator_.TextInput(event.text.text, keyboard);
+        break;
+      case SDL_QUIT:
+        // The first request asks the program to end itself (F10 opens its exit questions);
+        // only a second one ends the run without them. A request that finds the key buffer
+        // full is not counted, so no close ever skips the questions unseen.
+        if (close_requests_ > 0 || keyboard.Push(KeyText::Extended(key::kF10), keyboard.LockState())) {
+          ++close_requests_;
+        }
+        break;
+      case SDL_WINDOWEVENT:
+        if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+          Draw();
+        }
+        break;
+      case SDL_RENDER_TARGETS_RESET:
+        Draw();
+        break;
+      case SDL_RENDER_DEVICE_RESET:
+        // Every texture is gone: make them anew and upload the screen again.
+        if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+        sharp_texture_ = nullptr;
+        sharp_width_ = sharp_height_ = 0;
+        if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
+        screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
+                                            kTextureWidth, kTextureHeight);
+        if (screen_texture_ != nullptr) SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
+        shown_any_ = false;
+        redraw_pending_ = screen_ != nullptr;
+        break;
+      default:
+        break;
+    }
+  }
+  if (close_requests_ >= 2) throw RunEnded{};
+}
+
+void SdlHost::HandleWindowKey(WindowKey key) {
+  switch (key) {
+    case WindowKey::None:
+      return;
+    case WindowKey::ToggleFullscreen:
+      if (window_ == nullptr) return;
+      if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
+        fullscreen_ = !fullscreen_;
+      }
+      Draw();
+      return;
+    case WindowKey::ToggleArrowKeypad:
+      translator_.arrows_as_keypad = !translator_.arrows_as_keypad;
+      UpdateTitle();
+      return;
+    case WindowKey::Screenshot: {
+      if (screen_ == nullptr) return;
+      char stamp[32];
+      const std::time_t now = std::time(nullptr);
+      std::tm local{};
+      localtime_r(&now, &local);
+      std::strftime(stamp, sizeof stamp, "korvidex-%Y%m%d-%H%M%S", &local);
+      namespace fs = std::filesystem;
+      fs::path path = fs::path(options_.screenshot_dir) / (std::string(stamp) + ".png");
+      std::error_code ignored;
+      for (int n = 2; fs::exists(path, ignored) && n < 100; ++n) {
+        path = fs::path(options_.screenshot_dir) / (std::string(stamp) + "-" + std::to_string(n) + ".png");
+      }
+      WriteScreenshotPng(path.string());
+      return;
+    }
+  }
+}
+
+void SdlHost::UpdateTitle() {
+  if (window_ == nullptr) return;
+  SDL_SetWindowTitle(window_, translator_.arrows_as_keypad ? "KORVIDEX - Shift+arrows act as the keypad" : "KORVIDEX");
+}
+
+void SdlHost::WriteScreenshotPng(const std::string& path) {
+  // Each emulated row becomes 4 or 5 picture rows, so that the picture has the 4:3 shape
+  // the screen has on a monitor.
+  std::vector<unsigned char> rgb(static_cast<size_t>(kShotWidth) * kShotHeight * 3);
+  const Screen& screen = *screen_;
+  const int width = screen.Width();
+  std::array<Rgb, 4> colours{};
+  for (int a = 0; a < 4; ++a) colours[a] = DisplayColour(screen.PaletteColour(a));
+  size_t at = 0;
+  for (int y = 0; y < kShotHeight; ++y) {
+    const int sy = y * kScreenHeight / kShotHeight;
+    for (int x = 0; x < kShotWidth; ++x) {
+      const Rgb c = colours[screen.Pixel(x * width / kShotWidth, sy) & 3];
+      rgb[at++] = c.r;
+      rgb[at++] = c.g;
+      rgb[at++] = c.b;
+    }
+  }
+  std::string error;
+  if (!WriteRgbPng(path, kShotWidth, kShotHeight, rgb.data(), error)) {
+    std::fprintf(stderr, "korvidex: screenshot not written: %s\n", error.c_str());
+    Beep();
+  }
+}
+
+void SdlHost::RequestScreenshot(const std::string& path) {
+  if (screen_ == nullptr) return;
+  std::string error;
+  if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
+}
+
+void SdlHost::UpdateTexture(const Screen& screen) {
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (screen_texture_ == nullptr || SDL_LockTexture(screen_texture_, nullptr, &pixels, &pitch) != 0) return;
+  std::array<uint32_t, 4> colours{};
+  for (int a = 0; a < 4; ++a) colours[a] = Argb(DisplayColour(screen.PaletteColour(a)));
+  const auto& video = screen.Video();
+  const bool wide = screen.Mode() == ScreenMode::Graphics640;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* row = video.data() + y * kBytesPerRow;
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
+    for (int b = 0; b < kBytesPerRow; ++b) {
+      const unsigned byte = row[b];
+      if (wide) {
+        for (int i = 0; i < 8; ++i) *out++ = colours[(byte >> (7 - i)) & 1];
+      } else {
+        for (int i = 0; i < 4; ++i) {
+          const uint32_t colour = colours[(byte >> (6 - 2 * i)) & 3];
+          *out++ = colour;
+          *out++ = colour;
+        }
+      }
+    }
+  }
+  SDL_UnlockTexture(screen_texture_);
+}
+
+void SdlHost::Draw() {
+  if (renderer_ == nullptr || screen_texture_ == nullptr || !shown_any_) return;
+  int out_w = 0, out_h = 0;
+  if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) return;
+  const SDL_Rect picture = PictureRect(out_w, out_h);
+
+  // Enlarge by whole numbers first, then smooth only the remaining fraction.
+  const int kx = std::max(1, picture.w / kTextureWidth);
+  const int ky = std::max(1, picture.h / kTextureHeight);
+  SDL_Texture* source = screen_texture_;
+  const bool exact = picture.w == kx * kTextureWidth && picture.h == ky * kTextureHeight;
+  if (!exact && SDL_RenderTargetSupported(renderer_)) {
+    if (sharp_texture_ == nullptr || sharp_width_ != kx * kTextureWidth || sharp_height_ != ky * kTextureHeight) {
+      if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
+      sharp_width_ = kx * kTextureWidth;
+      sharp_height_ = ky * kTextureHeight;
+      sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sharp_width_,
+                                         sharp_height_);
+      if (sharp_texture_ != nullptr) SDL_SetTextureScaleMode(sharp_texture_, SDL_ScaleModeLinear);
+    }
+    if (sharp_texture_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_texture_) == 0) {
+      SDL_RenderCopy(renderer_, screen_texture_, nullptr, nullptr);
+      SDL_SetRenderTarget(renderer_, nullptr);
+      source = sharp_texture_;
+    }
+  }
+  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
+  SDL_RenderClear(renderer_);
+  SDL_RenderCopy(renderer_, source, nullptr, &picture);
+  SDL_RenderPresent(renderer_);
+  last_draw_ms_ = NowMs();
+}
+
+void SdlHost::Present(const Screen& screen) {
+  screen_ = &screen;
+  if (!shown_any_ || screen.Generation() != shown_generation_) redraw_pending_ = true;
+  if (!redraw_pending_ || NowMs() - last_draw_ms_ < refresh_ms_) return;
+  UpdateTexture(screen);
+  shown_generation_ = screen.Generation();
+  shown_any_ = true;
+  redraw_pending_ = false;
+  Draw();
+}
+
+void SdlHost::Idle(double timeout_s) {
+  if (close_requests_ >= 2) throw RunEnded{};
+  if (audio_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0) {
+    SDL_PauseAudioDevice(audio_device_, 1);
+    audio_playing_ = false;
+  }
+  double wait_s = std::max(0.0, timeout_s);
+  if (redraw_pending_) {
+    // A change held back by the refresh limit is shown as soon as the limit allows.
+    const double due_s = static_cast<double>(last_draw_ms_ + refresh_ms_) / 1000.0 - static_cast<double>(NowMs()) / 1000.0;
+    wait_s = std::min(wait_s, std::max(0.0, due_s));
+  }
+  // A sounding beep is looked at again when it should have ended, to release the device.
+  if (audio_playing_) wait_s = std::min(wait_s, 0.2);
+  const int wait_ms = static_cast<int>(std::ceil(wait_s * 1000.0));
+  SDL_WaitEventTimeout(nullptr, wait_ms);
+  if (redraw_pending_ && screen_ != nullptr) Present(*screen_);
+}
+
+void SdlHost::Pace(double seconds) {
+  if (seconds > 0) std::this_thread::sleep_for(std::chrono::duration<double>(seconds));
+  if (redraw_pending_ && screen_ != nullptr) Present(*screen_);
+}
+
+double SdlHost::SecondsSinceMidnight() {
+  using std::chrono::system_clock;
+  const auto now = system_clock::now();
+  const std::time_t whole = system_clock::to_time_t(now);
+  std::tm local{};
+  localtime_r(&whole, &local);
+  const double fraction =
+      std::clamp(std::chrono::duration<double>(now - system_clock::from_time_t(whole)).count(), 0.0, 0.999999);
+  // A leap second is folded into the second before it, so the clock never reaches 86400.
+  return local.tm_hour * 3600.0 + local.tm_min * 60.0 + std::min(local.tm_sec, 59) + fraction;
+}
+
+void SdlHost::OpenAudio() {
+  if (audio_device_ != 0 || audio_failed_) return;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    audio_failed_ = true;
+    return;
+  }
+  SDL_AudioSpec want{};
+  want.freq = kAudioRate;
+  want.format = AUDIO_S16SYS;
+  want.channels = 1;
+  want.samples = 512;
+  audio_device_ = SDL_OpenAudioDevice(nullptr, 0, &want, nullptr, 0);
+  if (audio_device_ == 0) audio_failed_ = true;
+}
+
+void SdlHost::Beep() {
+  // Opened at the first beep, so a program that never beeps keeps no sound device busy.
+  OpenAudio();
+  if (audio_device_ == 0) return;
+  if (SDL_GetQueuedAudioSize(audio_device_) > 0) return;  // still sounding
+  SDL_QueueAudio(audio_device_, beep_samples_.data(), static_cast<uint32_t>(beep_samples_.size() * sizeof(int16_t)));
+  SDL_PauseAudioDevice(audio_device_, 0);
+  audio_playing_ = true;
+}
+
+}  // namespace korvidex
