@@ -79,8 +79,10 @@ struct BlinkState {
 // ImageBlock storage sizes (words, header included).
 inline constexpr int kCellBlockWords = 19;         // allocated size of a cell block
 inline constexpr int kSnapshotWords = 8003;        // a whole Graphics320 screen
-inline constexpr int kCellImageColumns = 36;       // screen columns 2..37
-inline constexpr int kCellImageRows = 23;          // screen rows 2..24
+// The turn keeps a block image for every screen cell, so that any block the select box can
+// hold has its slot (cell column + 40 x cell row).
+inline constexpr int kCellImageColumns = 40;       // screen columns 0..39
+inline constexpr int kCellImageRows = 25;          // screen rows 0..24
 inline constexpr int kCellImageWords = 10;
 
 using CellBlock = std::array<uint16_t, kCellBlockWords>;
