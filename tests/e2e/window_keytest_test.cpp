@@ -18,7 +18,8 @@
 #include <thread>
 #include <vector>
 
-extern char** environ;
+#include "app/keytest.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -49,8 +50,11 @@ class Child {
   ~Child() { Stop(); }
 
   // Starts argv[0] (looked up on PATH) with `env`; its standard output goes to `stdout_fd`
-  // (or /dev/null when -1). Descriptors not marked close-on-exec stay open in it.
-  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1) {
+  // (or /dev/null when -1); `Noise::Drop` sends its standard error there too. Descriptors
+  // not marked close-on-exec stay open in it.
+  enum class Noise { Keep, Drop };
+  bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
+             Noise noise = Noise::Keep) {
     posix_spawn_file_actions_t actions;
     posix_spawn_file_actions_init(&actions);
     posix_spawn_file_actions_addopen(&actions, 0, "/dev/null", O_RDONLY, 0);
@@ -59,6 +63,7 @@ class Child {
     } else {
       posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
     }
+    if (noise == Noise::Drop) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
     std::vector<char*> args, vars;
     for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
     args.push_back(nullptr);
@@ -142,7 +147,7 @@ bool ReadAll(int fd, std::string& out, Clock::time_point deadline) {
 std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
   Pipe out;
   Child child;
-  if (!child.Start(argv, env, out.write_fd)) return std::nullopt;
+  if (!child.Start(argv, env, out.write_fd, Child::Noise::Drop)) return std::nullopt;
   out.CloseWrite();
   std::string text;
   if (!ReadAll(out.read_fd, text, Clock::now() + 10s)) return std::nullopt;
@@ -179,6 +184,33 @@ class TempDir {
   std::string path_;
 };
 
+TEST(KeyTest, ListsEachKeyNewestAtTheBottomAndEndsOnlyOnTwoEscInARow) {
+  TestMachine t;
+  t.Keys("RShift+KP6 Esc x Alt+1 Esc Esc a");
+  testing::internal::CaptureStdout();
+  RunKeyTest(t.machine, true);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "key 54 shift 1\nkey 27 shift 0\nkey 120 shift 0\nkey 0 120 shift 8\nkey 27 shift 0\nkey 27 shift 0\n");
+  EXPECT_FALSE(t.host.ScriptFinished());  // the "a" after the second Esc was never read
+  const struct {
+    int row;
+    const char* text;
+  } rows[] = {
+      {19, ""},
+      {20, " 54        '6'     00000001    1   RShift"},
+      {21, " 27        ^[      00000000    0"},
+      {22, " 120       'x'     00000000    0"},
+      {23, " 0 120             00001000    8   Alt"},
+      {24, " 27        ^[      00000000    0"},
+      {25, " 27        ^[      00000000    0"},
+  };
+  for (const auto& r : rows) {
+    std::string expected = r.text;
+    expected.resize(50, ' ');
+    EXPECT_EQ(TextAt(t.machine.screen, r.row, 1, 50), expected) << "row " << r.row;
+  }
+}
+
 TEST(WindowKeyTest, RealKeyEventsArriveAsPcKeysWithTheirShiftState) {
   const std::optional<std::string> xvfb = FindOnPath("Xvfb");
   if (!xvfb) GTEST_SKIP() << "Xvfb is not installed";
@@ -194,7 +226,7 @@ TEST(WindowKeyTest, RealKeyEventsArriveAsPcKeysWithTheirShiftState) {
   Child server;
   ASSERT_TRUE(server.Start({*xvfb, "-displayfd", std::to_string(display_pipe.write_fd), "-screen", "0",
                             "1024x768x24", "-nolisten", "tcp"},
-                           {"PATH=/usr/bin:/bin"}));
+                           {"PATH=/usr/bin:/bin"}, -1, Child::Noise::Drop));
   display_pipe.CloseWrite();
   std::string number;
   const auto display_deadline = Clock::now() + 10s;
