@@ -44,7 +44,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
     return;
   }
-  const int scale = std::clamp(options_.scale, 1, 8);
+  const int scale = std::clamp(options_.scale, 1, 10);
   window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
   if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
