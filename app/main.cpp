@@ -96,6 +96,7 @@ int RunMachine(const Options& options) {
     SdlHostOptions window;
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
+    window.screenshot_dir = data_dir.string();
     auto sdl = std::make_unique<SdlHost>(window);
     if (!sdl->Ready()) return Fault("the window could not be opened");
     host = std::move(sdl);
