@@ -107,7 +107,8 @@ int RunMachine(const Options& options) {
   WireMachine(*machine, options, data_dir);
   try {
     if (options.command == CliCommand::KeyTest) {
-      RunKeyTest(*machine, options.headless);
+      // Key lines go to standard output in the window too, so that they can be kept or compared.
+      RunKeyTest(*machine, true);
     } else {
       auto editor = std::make_unique<Editor>(*machine);
       RunProgram(*editor);
