@@ -1,0 +1,165 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "assets/shipped_disk.h"
+#include "core/glyph_sets.h"
+#include "core/memory_image.h"
+
+namespace korvidex {
+namespace {
+
+// Pixel attribute of a glyph of a main set.
+int Pixel(const GlyphSetStorage& set, int code, int x, int y) {
+  const uint16_t word = set[y * kGlyphsPerSet + code];
+  const int shift = (x < 4 ? 0 : 8) + 6 - 2 * (x % 4);
+  return word >> shift & 3;
+}
+
+enum class Side { Right, Down };
+// Whether the figure must be closed, or only its joins are checked.
+enum class Ends { Closed, Open };
+
+// The pixels of `code` along one edge: the right column or the bottom row, or with
+// `far` false the left column or the top row.
+std::string Edge(const GlyphSetStorage& set, int code, Side side, bool far) {
+  std::string edge;
+  for (int k = 0; k < 8; ++k) {
+    const int at = far ? 7 : 0;
+    edge += Pixel(set, code, side == Side::Right ? at : k, side == Side::Right ? k : at) != 0 ? '#' : '.';
+  }
+  return edge;
+}
+
+// Checks a figure of cells (0 = no cell): where two neighbours both hold a glyph their
+// facing edges must be the same pixels and not empty; where a glyph faces an empty cell or
+// the outside, its edge must be empty (no line runs into nothing).
+void ExpectJoined(const GlyphSetStorage& set, const std::vector<std::vector<int>>& figure, const std::string& what,
+                  Ends ends = Ends::Closed) {
+  const int rows = static_cast<int>(figure.size());
+  for (int r = 0; r < rows; ++r) {
+    const int columns = static_cast<int>(figure[r].size());
+    for (int c = 0; c < columns; ++c) {
+      const int code = figure[r][c];
+      const int right = c + 1 < columns ? figure[r][c + 1] : 0;
+      const int below = r + 1 < rows && c < static_cast<int>(figure[r + 1].size()) ? figure[r + 1][c] : 0;
+      const int left = c > 0 ? figure[r][c - 1] : 0;
+      const int above = r > 0 && c < static_cast<int>(figure[r - 1].size()) ? figure[r - 1][c] : 0;
+      if (code == 0) continue;
+      const std::string where = what + ": code " + std::to_string(code) + " at row " + std::to_string(r) +
+                                " column " + std::to_string(c);
+      if (right != 0) {
+        EXPECT_EQ(Edge(set, code, Side::Right, true), Edge(set, right, Side::Right, false)) << where << " to the right";
+        EXPECT_NE(Edge(set, code, Side::Right, true), "........") << where << " to the right";
+      } else if (ends == Ends::Closed) {
+        EXPECT_EQ(Edge(set, code, Side::Right, true), "........") << where << " runs off to the right";
+      }
+      if (below != 0) {
+        EXPECT_EQ(Edge(set, code, Side::Down, true), Edge(set, below, Side::Down, false)) << where << " below";
+        EXPECT_NE(Edge(set, code, Side::Down, true), "........") << where << " below";
+      } else if (ends == Ends::Closed) {
+        EXPECT_EQ(Edge(set, code, Side::Down, true), "........") << where << " runs off downwards";
+      }
+      if (left == 0 && ends == Ends::Closed) {
+        EXPECT_EQ(Edge(set, code, Side::Right, false), "........") << where << " runs off to the left";
+      }
+      if (above == 0 && ends == Ends::Closed) {
+        EXPECT_EQ(Edge(set, code, Side::Down, false), "........") << where << " runs off upwards";
+      }
+    }
+  }
+}
+
+GlyphSetStorage Load(const char* name) {
+  GlyphSetStorage set{};
+  const ShippedFile* file = FindShippedFile(name);
+  EXPECT_NE(file, nullptr);
+  if (file != nullptr) {
+    EXPECT_EQ(ParseMemoryImage(file->bytes, set), 0);
+  }
+  return set;
+}
+
+struct LineStyleCase {
+  int offset;  // pieces at offset + 216 .. offset + 223
+  int tees;    // the style's tees: stem down, left, up, right
+  int crossing;
+};
+constexpr LineStyleCase kStyles[] = {{-84, 140, 160}, {-68, 156, 161}, {0, 224, 212}, {176, 400, 404}};
+
+TEST(LineStyles, PiecesCornersTeesAndCrossingsOfEveryStyleCloseAFigure) {
+  for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG"}) {
+    const GlyphSetStorage set = Load(name);
+    for (const LineStyleCase& style : kStyles) {
+      const int h = style.offset + 216, v = style.offset + 217, h2 = style.offset + 218, v2 = style.offset + 219;
+      const int up_right = style.offset + 220, right_down = style.offset + 221, down_left = style.offset + 222,
+                left_up = style.offset + 223;
+      const int tee_down = style.tees, tee_left = style.tees + 1, tee_up = style.tees + 2, tee_right = style.tees + 3;
+      // A window of four panes, with both kinds of straight piece on every side.
+      const std::vector<std::vector<int>> figure = {
+          {right_down, h, h2, tee_down, h2, h, down_left},
+          {v, 0, 0, v, 0, 0, v2},
+          {tee_right, h2, h, style.crossing, h, h2, tee_left},
+          {v2, 0, 0, v2, 0, 0, v},
+          {up_right, h, h2, tee_up, h2, h, left_up},
+      };
+      ExpectJoined(set, figure, std::string(name) + " style " + std::to_string(style.offset));
+    }
+  }
+}
+
+TEST(LineStyles, KeypadTurnsJoinTheCornerToTheNewPiece) {
+  // The corner stored and the piece placed one cell on, for each turn of the keypad
+  // drawing (adjustment 0 and 2), must join: the corner's edge meets the new piece's.
+  const GlyphSetStorage set = Load("KRV-CHR.DAE");
+  for (const LineStyleCase& style : kStyles) {
+    for (const int adjustment : {0, 2}) {
+      const int l = style.offset;
+      const std::string what = "style " + std::to_string(l) + " adjustment " + std::to_string(adjustment);
+      // Going left, then down: corner l + 221, new piece l + 219 - a below it.
+      ExpectJoined(set, {{l + 221, l + 218}, {l + 219 - adjustment, 0}}, what + " left then down", Ends::Open);
+      // Going right, then up: corner l + 223, new piece l + 217 above it.
+      ExpectJoined(set, {{l + 217, 0}, {l + 223, 0}}, what + " right then up", Ends::Open);
+      // Going down, then right: corner l + 220, new piece l + 218 - a to its right.
+      ExpectJoined(set, {{l + 217, 0}, {l + 220, l + 218 - adjustment}}, what + " down then right", Ends::Open);
+    }
+  }
+}
+
+TEST(Symbols, PartsJoinTheWiresAndEachOtherInEveryTurn) {
+  const GlyphSetStorage set = Load("KRV-CHR.DAE");
+  // Horizontal parts between wires, in variant 0 and turned by two quarters; the same parts
+  // turned by one quarter between vertical wires.
+  const std::vector<std::vector<int>> horizontal = {
+      {236, 240}, {244}, {248}, {252, 256}, {264}, {268}, {280}, {284}, {296, 300}};
+  for (const std::vector<int>& parts : horizontal) {
+    std::vector<int> row = {216};
+    row.insert(row.end(), parts.begin(), parts.end());
+    row.push_back(216);
+    ExpectJoined(set, {row}, "part " + std::to_string(parts[0]), Ends::Open);
+    std::vector<std::vector<int>> column = {{217}};
+    for (const int part : parts) column.push_back({part + 1});
+    column.push_back({217});
+    ExpectJoined(set, column, "part " + std::to_string(parts[0]) + " turned", Ends::Open);
+    std::vector<int> reversed = {216};
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) reversed.push_back(*it + 2);
+    reversed.push_back(216);
+    ExpectJoined(set, {reversed}, "part " + std::to_string(parts[0]) + " turned twice", Ends::Open);
+  }
+  // The transistor's base takes a wire from the left; its collector and emitter run on
+  // into vertical wires above and below (where they meet the bar is drawn, not joined).
+  for (const int variant : {0, 1, 2, 3}) {
+    const std::string turned = " turned " + std::to_string(variant);
+    const std::vector<std::vector<int>> base_lead[] = {{{216, 304}}, {{217}, {305}}, {{306, 218}}, {{307}, {217}}};
+    ExpectJoined(set, base_lead[variant], "transistor base" + turned, Ends::Open);
+    for (const int emitter : {308, 312}) {
+      const std::vector<std::vector<int>> leads[] = {{{217}, {emitter}, {217}}, {{216, emitter + 1, 216}},
+                                                     {{217}, {emitter + 2}, {217}}, {{216, emitter + 3, 216}}};
+      ExpectJoined(set, leads[variant], "transistor " + std::to_string(emitter) + turned, Ends::Open);
+    }
+  }
+}
+
+}  // namespace
+}  // namespace korvidex
