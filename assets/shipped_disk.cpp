@@ -2,9 +2,7 @@
 
 #include <array>
 #include <cstring>
-#include <fstream>
 #include <string_view>
-#include <system_error>
 
 namespace korvidex {
 
@@ -39,25 +37,5 @@ const ShippedFile* FindShippedFile(const char* name) {
   return nullptr;
 }
 
-bool InstallShippedDisk(const std::filesystem::path& folder, std::string& error) {
-  std::error_code code;
-  if (std::filesystem::exists(folder, code)) return true;
-  if (!std::filesystem::create_directories(folder, code) && code) {
-    error = "cannot create " + folder.string() + ": " + code.message();
-    return false;
-  }
-  for (const ShippedFile& file : kShippedFiles) {
-    const std::filesystem::path path = folder / file.name;
-    if (std::filesystem::exists(path, code)) continue;
-    std::ofstream out(path, std::ios::binary);
-    out.write(reinterpret_cast<const char*>(file.bytes.data()), static_cast<std::streamsize>(file.bytes.size()));
-    out.close();
-    if (!out) {
-      error = "cannot write " + path.string();
-      return false;
-    }
-  }
-  return true;
-}
 
 }  // namespace korvidex

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <cstdint>
-#include <filesystem>
 #include <span>
 #include <string>
 
@@ -20,10 +19,5 @@ std::span<const ShippedFile> ShippedFiles();
 // The shipped file of that name (exact DOS name), or nullptr.
 const ShippedFile* FindShippedFile(const char* name);
 
-// Prepares drive A's folder on start: when `folder` does not exist it is created (with its
-// parents) and given every shipped file. An existing folder is left exactly as it is, and a
-// file that exists is never overwritten. Returns false with a reason when the folder or a
-// file cannot be made.
-bool InstallShippedDisk(const std::filesystem::path& folder, std::string& error);
 
 }  // namespace korvidex

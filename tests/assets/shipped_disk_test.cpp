@@ -1,8 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 #include <string>
 #include <vector>
 
@@ -14,58 +11,18 @@
 namespace korvidex {
 namespace {
 
-std::vector<uint8_t> ReadHost(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 std::string Text(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.end()}; }
 
-class ShippedDisk : public testing::Test {
- protected:
-  void SetUp() override {
-    root_ = std::filesystem::temp_directory_path() /
-            ("korvidex-disk-" + std::string(testing::UnitTest::GetInstance()->current_test_info()->name()));
-    std::filesystem::remove_all(root_);
-  }
-  void TearDown() override { std::filesystem::remove_all(root_); }
-  std::filesystem::path root_;
-};
-
-TEST_F(ShippedDisk, AMissingFolderIsCreatedWithEveryShippedFile) {
-  const std::filesystem::path drive_a = root_ / "data" / "A";
-  std::string error;
-  ASSERT_TRUE(InstallShippedDisk(drive_a, error)) << error;
+TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
   const std::vector<std::string> expected = {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG",
                                              "KRV-PRN.CDE", "KRV-ART4.FLS", "KRV-ART.DIC", "KRV-ART.TMP",
                                              "KRV-ART.SCL", "KRV-ART.LYO"};
-  for (const std::string& name : expected) {
-    const ShippedFile* file = FindShippedFile(name.c_str());
-    ASSERT_NE(file, nullptr) << name;
-    const std::vector<uint8_t> bytes = ReadHost(drive_a / name);
-    EXPECT_TRUE(std::equal(bytes.begin(), bytes.end(), file->bytes.begin(), file->bytes.end())) << name;
-  }
+  for (const std::string& name : expected) EXPECT_NE(FindShippedFile(name.c_str()), nullptr) << name;
   EXPECT_EQ(ShippedFiles().size(), expected.size());
+  for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG"})
+    EXPECT_EQ(FindShippedFile(name)->bytes.size(), 65542u) << name;
   EXPECT_EQ(Text(FindShippedFile("KRV-PRN.CDE")->bytes), "\"LPT1\",74,24,74,11,5,76,192,3,\"M\"\r\n");
   EXPECT_EQ(Text(FindShippedFile("KRV-ART4.FLS")->bytes), "\"dic\",\"tmp\",\"scl\",\"lyo\"\r\n");
-}
-
-TEST_F(ShippedDisk, AnExistingFolderIsLeftAsItIs) {
-  const std::filesystem::path drive_a = root_ / "A";
-  std::filesystem::create_directories(drive_a);
-  std::ofstream(drive_a / "KRV-PRN.CDE") << "mine";
-  std::string error;
-  ASSERT_TRUE(InstallShippedDisk(drive_a, error)) << error;
-  EXPECT_EQ(Text(ReadHost(drive_a / "KRV-PRN.CDE")), "mine");
-  EXPECT_FALSE(std::filesystem::exists(drive_a / "KRV-CHR.DAE"));
-}
-
-TEST_F(ShippedDisk, AFolderThatCannotBeMadeIsReported) {
-  std::filesystem::create_directories(root_);
-  std::ofstream(root_ / "file") << "x";
-  std::string error;
-  EXPECT_FALSE(InstallShippedDisk(root_ / "file" / "A", error));
-  EXPECT_FALSE(error.empty());
 }
 
 TEST(SampleDrawings, AreLargeDrawingFilesWhoseEveryCodeHasAPicture) {
