@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "editor/editor_fixture.h"
+#include "editor/editor_screen.h"
 #include "glyphedit_fixture.h"
 
 namespace korvidex::testing {
@@ -114,6 +115,19 @@ TEST_F(InstallTest, RowsBelowTheLastDrawingRowAreNotWritten) {
   EXPECT_EQ(editor->drawing_store.Cell(0, 80, 10), 4097);
   EXPECT_EQ(next_column_top, 1234);
   EXPECT_TRUE(IsEmptyGlyph(*editor, 4098));
+}
+
+TEST_F(InstallTest, AnInstalledPictureSurvivesAFullRedraw) {
+  DrawPattern(80, 40, 16, 16);
+  DrawPattern(150, 100, 24, 8);  // not installed: gone after the redraw
+  const std::vector<int> picture = Pixels(80, 40, 16, 16);
+  PlaceBitmapCursor(10, 5);
+  ASSERT_EQ(Run("PgDn Tab Esc"), static_cast<int>(Resume::BitmapTop));
+  screen().ClearScreen();
+  editor->saved_cursor_cell = Cell{1, 1};
+  ASSERT_EQ(RedrawEditorScreen(*editor), Resume::LoopTop);
+  EXPECT_EQ(Pixels(80, 40, 16, 16), picture);
+  EXPECT_EQ(Pixels(150, 100, 24, 8), std::vector<int>(24 * 8, 0));
 }
 
 class TurnTest : public EditModeTest {};
