@@ -1,0 +1,96 @@
+#include "files/exit_sequence.h"
+
+#include <optional>
+#include <span>
+#include <string_view>
+
+#include "core/memory_image.h"
+#include "editor/cells.h"
+#include "editor/message_box.h"
+#include "files/drawing_files.h"
+#include "platform/memory_image_file.h"
+
+namespace korvidex {
+
+namespace {
+
+constexpr int kQuestionRow = 22;
+constexpr int kQuestionColumn = 10;
+constexpr int kExitAnswerColumn = 26;
+constexpr int kCharsAnswerColumn = 27;
+constexpr int kDrawingAnswerColumn = 29;
+
+enum class Answer : uint8_t { Yes, No };
+
+char LowerLetter(uint8_t ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); }
+
+// One yes/no question: y or n (either case) is shown in the answer cell, a later letter
+// replacing an earlier one; Enter confirms the letter shown and is ignored before there is
+// one. Nothing for Esc; every other key is ignored.
+std::optional<Answer> AskYesNo(Editor& editor, std::string_view question, int answer_column) {
+  DrawGlyphText(editor, question, kQuestionColumn, kQuestionRow);
+  std::optional<Answer> answer;
+  for (;;) {
+    const KeyText key = editor.machine.WaitKey();
+    editor.last_key = key;
+    if (key.Is(key::kEsc)) return std::nullopt;
+    if (key.Is(key::kEnter)) {
+      if (answer) return answer;
+      continue;
+    }
+    const char letter = key.IsCharacter() ? LowerLetter(key.Char()) : '\0';
+    if (letter == 'y' || letter == 'n') {
+      answer = letter == 'y' ? Answer::Yes : Answer::No;
+      DrawCell(editor, letter, answer_column, kQuestionRow);
+    }
+  }
+}
+
+// The message has already taken the box away and put the cursor back; the exit is given up
+// and the program goes on.
+Resume HandleExitFailure(Editor& editor, int code) {
+  ShowErrorMessage(editor, code);
+  return Resume::LoopTop;
+}
+
+void SaveUserGlyphSet(Editor& editor) {
+  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.user_glyph_set,
+                  kMemoryImageMaxBytes);
+}
+
+}  // namespace
+
+std::string UserCharacterFileName(const Editor& editor) {
+  return DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter);
+}
+
+Resume ExitSequence(Editor& editor) {
+  editor.saved_cursor_cell = editor.cursor_cell;
+  FrameMessageBox(editor);
+  for (;;) {
+    const std::optional<Answer> leave = AskYesNo(editor, " exit now (y/n)    ", kExitAnswerColumn);
+    if (!leave || *leave == Answer::No) {
+      editor.cursor_cell = editor.saved_cursor_cell;
+      RestoreUnderMessageBox(editor);
+      return Resume::LoopTop;
+    }
+    if (editor.highest_installed_code != kHighestInstalledStart) {
+      const std::optional<Answer> save_chars = AskYesNo(editor, "save chars (y/n)   ", kCharsAnswerColumn);
+      if (!save_chars) continue;
+      if (*save_chars == Answer::Yes) {
+        DesignateHandler(editor, &HandleExitFailure, "exit: save user glyphs");
+        SaveUserGlyphSet(editor);
+      }
+    }
+    const std::optional<Answer> save_drawing = AskYesNo(editor, "save the dwg (y/n)", kDrawingAnswerColumn);
+    if (!save_drawing) continue;
+    if (*save_drawing == Answer::No) {
+      editor.screen().ClearScreen();
+      return Resume::Quit;
+    }
+    editor.cursor_cell = editor.saved_cursor_cell;
+    return SaveDrawing(editor);
+  }
+}
+
+}  // namespace korvidex
