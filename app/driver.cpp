@@ -3,10 +3,17 @@
 #include "core/dos_error.h"
 #include "editor/command_loop.h"
 #include "editor/editor_screen.h"
+#include "bitmap/bitmap_loop.h"
 #include "editor/message_box.h"
+#include "files/directory.h"
+#include "files/drawing_files.h"
+#include "files/exit_sequence.h"
+#include "files/pcx_export.h"
+#include "glyphedit/edit_loop.h"
 #include "platform/host.h"
 #include "print/print_drawing.h"
 #include "startup/startup.h"
+#include "ui/help.h"
 
 namespace korvidex {
 
@@ -37,19 +44,24 @@ Resume RunStep(Editor& editor, Resume where) {
       return RedrawEditorScreen(editor);
     case Resume::LoopTop:
       return CommandLoop(editor);
+    case Resume::BitmapTop:
+      return BitmapLoop(editor);
+    case Resume::EditEntry:
+      return EditLoop(editor);
+    case Resume::CharacterHelp:
+      return ShowCharacterModeHelp(editor);
+    case Resume::Directory:
+      return ShowDirectory(editor);
+    case Resume::LoadDrawing:
+      return LoadDrawing(editor);
     case Resume::PrintDrawing:
       return PrintDrawing(editor);
-    // FIXME: the bitmap modes, help screens and file commands are being built; until they
-    // land these keys leave the editor where it was.
-    case Resume::BitmapTop:
-    case Resume::EditEntry:
-    case Resume::CharacterHelp:
-    case Resume::Directory:
-    case Resume::LoadDrawing:
     case Resume::SaveDrawing:
+      return SaveDrawing(editor);
     case Resume::ExitSequence:
+      return ExitSequence(editor);
     case Resume::PcxExport:
-      return Resume::LoopTop;
+      return ExportScreenPcx(editor);
     case Resume::Quit:
       return Resume::Quit;
   }
