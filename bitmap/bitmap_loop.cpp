@@ -1,0 +1,134 @@
+#include "bitmap/bitmap_loop.h"
+
+#include "bitmap/blink.h"
+#include "bitmap/cursor_routines.h"
+#include "bitmap/fills.h"
+#include "bitmap/submodes.h"
+#include "editor/editor_screen.h"
+#include "ui/help.h"
+
+namespace korvidex {
+
+namespace {
+
+// The cross shows for the first 0.3 s of each half-second cycle.
+constexpr float kCrossShownSeconds = 0.3F;
+
+// Cell moves keep the cross within the drawing window (x 8 to 296, y 8 to 184) when it
+// starts there; from a cell outside it they refuse the way out and step back in.
+constexpr int kCellStep = 8;
+constexpr int kRightLimit = 295;
+constexpr int kDownLimit = 183;
+constexpr int kLeftLimit = 8;
+constexpr int kUpLimit = 8;
+
+enum class Outcome : uint8_t { KeepPolling, LoopTop, EditMode, Leave };
+
+void StartAtLoopTop(Editor& editor) {
+  BitmapState& bitmap = editor.bitmap;
+  bitmap.pixel_cursor = PixelPoint{static_cast<int16_t>(editor.cursor_cell.column * 8),
+                                   static_cast<int16_t>(editor.cursor_cell.row * 8)};
+  ShowPositionTicks(editor);
+  SaveUnderCursor(editor);
+  ShowModeLabel(editor, "btmp");
+  editor.cursor_cell = Cell{static_cast<int16_t>(bitmap.pixel_cursor.x / 8),
+                            static_cast<int16_t>(bitmap.pixel_cursor.y / 8)};
+}
+
+KeyText WaitKeyBlinkingCross(Editor& editor) {
+  Machine& machine = editor.machine;
+  for (;;) {
+    const KeyText key = machine.ReadKey();
+    switch (PollBlink(editor, kCrossShownSeconds, CycleReset::AtHalfSecond)) {
+      case BlinkPhase::Shown: ShowCursorImage(editor); break;
+      case BlinkPhase::Hidden: HideCursorImage(editor); break;
+      case BlinkPhase::Unchanged: break;
+    }
+    if (!key.Empty()) return key;
+    machine.Idle(kBlinkIdleSeconds);
+  }
+}
+
+void MoveByCell(PixelPoint& cursor, KeyText key) {
+  if (!key.IsExtended()) return;
+  switch (key.Scan()) {
+    case key::kRight: if (cursor.x < kRightLimit) cursor.x = static_cast<int16_t>(cursor.x + kCellStep); break;
+    case key::kLeft: if (cursor.x > kLeftLimit) cursor.x = static_cast<int16_t>(cursor.x - kCellStep); break;
+    case key::kDown: if (cursor.y < kDownLimit) cursor.y = static_cast<int16_t>(cursor.y + kCellStep); break;
+    case key::kUp: if (cursor.y > kUpLimit) cursor.y = static_cast<int16_t>(cursor.y - kCellStep); break;
+    default: break;
+  }
+}
+
+// Movement, the exit, and every key without a command of its own.
+Outcome MoveOrLeave(Editor& editor, KeyText key) {
+  // The cross is already off. Hiding it once more before the ticks matters in row 1 and
+  // column 1, where a tick lies inside the cross's square: the block under the cross may hold
+  // the tick, and putting it back after the ticks were taken off would leave the tick behind.
+  HideCursorImage(editor);
+  HidePositionTicks(editor);
+  MoveByCell(editor.bitmap.pixel_cursor, key);
+  if (key.Is(key::kEsc)) {
+    ShowModeLabel(editor, "10ex");
+    CellFromPixelCursor(editor);
+    (void)editor.screen().GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot);
+    return Outcome::Leave;
+  }
+  SaveUnderCursor(editor);
+  ShowPositionTicks(editor);
+  ShowCursorImage(editor);
+  CellFromPixelCursor(editor);
+  return Outcome::KeepPolling;
+}
+
+Outcome Dispatch(Editor& editor, KeyText key) {
+  RestartBlink(editor);
+  HideCursorImage(editor);
+  if (key.Is(key::CtrlLetter('O'))) {
+    (void)editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace);
+    SaveUnderCursor(editor);
+    return Outcome::LoopTop;
+  }
+  if (key.Is(key::CtrlLetter('L'))) {
+    HideCursorImage(editor);
+    LineSubmode(editor);
+    return Outcome::LoopTop;
+  }
+  // The edit mode runs from the driver and comes back to this loop's top.
+  if (key.Is(key::CtrlLetter('E'))) return Outcome::EditMode;
+  if (key.Is(key::CtrlLetter('R'))) {
+    RectangleSubmode(editor);
+    return Outcome::LoopTop;
+  }
+  if (key.Is(key::CtrlLetter('C'))) {
+    CircleSubmode(editor);
+    return Outcome::LoopTop;
+  }
+  if (key.IsScan(key::kF1)) {
+    // The help screen keeps the picture without the draw loop's marks.
+    HidePositionTicks(editor);
+    ShowBitmapDrawHelp(editor);
+    return Outcome::LoopTop;
+  }
+  if (const auto tile = FillTileForKey(key, editor.machine.ShiftState())) {
+    FillAtCursor(editor, *tile);
+    return Outcome::KeepPolling;
+  }
+  return MoveOrLeave(editor, key);
+}
+
+}  // namespace
+
+Resume BitmapLoop(Editor& editor) {
+  for (;;) {
+    StartAtLoopTop(editor);
+    Outcome outcome = Outcome::KeepPolling;
+    while (outcome == Outcome::KeepPolling) {
+      outcome = Dispatch(editor, WaitKeyBlinkingCross(editor));
+    }
+    if (outcome == Outcome::EditMode) return Resume::EditEntry;
+    if (outcome == Outcome::Leave) return Resume::LoopTop;
+  }
+}
+
+}  // namespace korvidex
