@@ -1,19 +1,21 @@
 #include "editor/cell_commands.h"
 
+#include "editor/area_commands.h"
+#include "editor/glyph_erase.h"
+#include "editor/pad_transfer.h"
+#include "editor/preview.h"
+
 namespace korvidex {
 
-Resume RunCellCommand(Editor& /*editor*/, CellCommand command) {
+Resume RunCellCommand(Editor& editor, CellCommand command) {
   switch (command) {
-    // FIXME: the area, pad, glyph-erase and preview commands are being built; until they
-    // land their keys leave the drawing and the screen as they were.
-    case CellCommand::CopyArea:
-    case CellCommand::CutArea:
-    case CellCommand::PasteArea:
-    case CellCommand::EraseArea:
-    case CellCommand::TransferPads:
-    case CellCommand::EraseGlyphDefinition:
-    case CellCommand::TogglePreview:
-      return Resume::LoopTop;
+    case CellCommand::CopyArea: return CopyArea(editor);
+    case CellCommand::CutArea: return CutArea(editor);
+    case CellCommand::PasteArea: return PasteArea(editor);
+    case CellCommand::EraseArea: return EraseArea(editor);
+    case CellCommand::TransferPads: return TransferPads(editor);
+    case CellCommand::EraseGlyphDefinition: return EraseGlyphDefinition(editor);
+    case CellCommand::TogglePreview: return DrawingPreview(editor);
   }
   return Resume::LoopTop;
 }
