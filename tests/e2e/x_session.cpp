@@ -13,6 +13,7 @@
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -451,12 +452,51 @@ bool XServer::SendKeys(const std::vector<std::string>& xte_commands) const {
   return true;
 }
 
+std::optional<RgbImage> ParseXwd(std::string_view bytes) {
+  auto word = [&](size_t index) -> uint32_t {
+    const size_t at = 4 * index;
+    uint32_t value = 0;
+    for (size_t i = 0; i < 4; ++i) value = value << 8 | static_cast<uint8_t>(bytes[at + i]);
+    return value;
+  };
+  if (bytes.size() < 100 || word(1) != 7) return std::nullopt;
+  const uint32_t header_size = word(0), format = word(2), width = word(4), height = word(5);
+  const uint32_t byte_order = word(7), bits_per_pixel = word(11), bytes_per_line = word(12);
+  const uint32_t masks[3] = {word(14), word(15), word(16)};
+  const uint32_t colours = word(19);
+  // Only what an X server of 24-bit colour gives: whole pixels of 32 bits, masked channels.
+  constexpr uint32_t kZPixmap = 2;
+  if (format != kZPixmap || bits_per_pixel != 32 || width == 0 || height == 0 || width > 8192 || height > 8192 ||
+      bytes_per_line < 4 * width) {
+    return std::nullopt;
+  }
+  const size_t data = size_t{header_size} + 12 * size_t{colours};
+  if (bytes.size() < data + size_t{bytes_per_line} * height) return std::nullopt;
+  RgbImage image{static_cast<int>(width), static_cast<int>(height), std::vector<uint8_t>(size_t{width} * height * 3)};
+  for (uint32_t y = 0; y < height; ++y) {
+    for (uint32_t x = 0; x < width; ++x) {
+      const size_t at = data + size_t{y} * bytes_per_line + 4 * size_t{x};
+      uint32_t pixel = 0;
+      for (size_t i = 0; i < 4; ++i) {
+        const uint32_t byte = static_cast<uint8_t>(bytes[at + i]);
+        pixel |= byte_order == 0 ? byte << (8 * i) : byte << (8 * (3 - i));  // 0: least significant first
+      }
+      for (size_t c = 0; c < 3; ++c) {
+        uint32_t mask = masks[c], value = pixel & mask;
+        while (mask != 0 && (mask & 1) == 0) mask >>= 1, value >>= 1;
+        image.rgb[(size_t{y} * width + x) * 3 + c] = static_cast<uint8_t>(value);
+      }
+    }
+  }
+  return image;
+}
+
 std::optional<RgbImage> XServer::Capture(const std::string& window) const {
   const std::string dump = home_.path() + "/window.xwd";
   if (!Run({"xwd", "-silent", "-id", window, "-out", dump})) return std::nullopt;
-  const std::optional<std::string> ppm = Run({"xwdtopnm", dump});
-  if (!ppm) return std::nullopt;
-  return ParsePpm(*ppm);
+  std::ifstream in(dump, std::ios::binary);
+  const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  return ParseXwd(bytes);
 }
 
 }  // namespace korvidex::e2e

@@ -1,7 +1,7 @@
 #pragma once
 
 // Whole-program runs in a real window: an X server of our own (Xvfb), the program in it,
-// real X key events (xte), and the window's picture read back (xwd, xwdtopnm).
+// real X key events (xte), and the window's picture read back (xwd).
 //
 //   XServer x;
 //   if (!x.Start(error)) ...                     // Xvfb on a display it picks itself
@@ -93,8 +93,10 @@ struct RgbImage {
   std::vector<uint8_t> rgb;
 };
 
-// A binary PPM (P6, maxval 255) as xwdtopnm and pngtopnm write it; nothing for anything else.
+// A binary PPM (P6, maxval 255) as pngtopnm writes it; nothing for anything else.
 std::optional<RgbImage> ParsePpm(std::string_view bytes);
+// A window dump as xwd writes it from a server of 24-bit colour; nothing for anything else.
+std::optional<RgbImage> ParseXwd(std::string_view bytes);
 // The emulated screen (`width` x `height`) back from a window picture: the window shows it
 // as the largest centred 4:3 rectangle, and each emulated pixel is read at its centre, which
 // every enlargement step keeps inside that pixel's own colour.
