@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
 #include <memory>
 #include <optional>
 #include <string_view>
@@ -37,10 +39,13 @@ class BitmapTest : public ::testing::Test {
     }
   }
 
-  // A picture of every colour over the whole screen, different in each pixel of a row.
+  // A picture of every colour over the whole screen, with no period along a row or column.
   void DrawPicture() {
     for (int y = 0; y < 200; ++y) {
-      for (int x = 0; x < 320; ++x) screen().PlotPixel(x, y, (x * 3 + y * 5 + x * y) % 4);
+      for (int x = 0; x < 320; ++x) {
+        const uint32_t mix = static_cast<uint32_t>(x) * 2654435761U ^ static_cast<uint32_t>(y) * 40503U;
+        screen().PlotPixel(x, y, static_cast<int>((mix >> 13) & 3));
+      }
     }
   }
 
@@ -73,6 +78,12 @@ inline std::vector<PixelPoint> LitPixels(const Screen& screen, int x1, int y1, i
     }
   }
   return lit;
+}
+
+// The points in the order LitPixels lists them: row by row, left to right.
+inline std::vector<PixelPoint> InRowOrder(std::vector<PixelPoint> points) {
+  std::sort(points.begin(), points.end(), [](PixelPoint a, PixelPoint b) { return a.y != b.y ? a.y < b.y : a.x < b.x; });
+  return points;
 }
 
 }  // namespace korvidex::testing
