@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -52,6 +53,8 @@ struct DialogCase {
   Settings settings;
   int background_colour;  // of the editor screen
 };
+
+void PrintTo(const DialogCase& c, std::ostream* out) { *out << c.name; }
 
 class SettingsDialogRun : public ::testing::TestWithParam<DialogCase> {};
 
