@@ -9,6 +9,7 @@
 #include "files/drawing_files.h"
 #include "platform/list_files.h"
 #include "platform/text_input.h"
+#include "platform/text_items.h"
 
 namespace korvidex {
 
@@ -23,46 +24,10 @@ constexpr int kMenuRow = 25;
 constexpr std::string_view kDefaultNames = "DIC,TMP,SCL,LYO";
 // The set file is one short line; nothing beyond this is ever looked at.
 constexpr size_t kMaxSetFileBytes = 4096;
-// DOS marks the end of a text file with Ctrl-Z.
-constexpr uint8_t kEndOfText = 26;
 
 std::string SetFileName(const Editor& editor) { return DataFileName(editor, "KRV-ART4.FLS"); }
 
 char LowerLetter(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-// Reads comma-separated items as a sequential text file is read: an item in double quotes
-// is the text between them (commas included); any other item runs to the next comma or
-// line end without blanks at its ends. Line ends separate items as commas do.
-class SetItemReader {
- public:
-  explicit SetItemReader(std::span<const uint8_t> bytes) : bytes_(bytes) {}
-
-  bool Next(std::string& item) {
-    item.clear();
-    while (!AtEnd() && (Peek() == ' ' || Peek() == '\t' || Peek() == '\r' || Peek() == '\n')) ++position_;
-    if (AtEnd()) return false;
-    if (Peek() == '"') {
-      ++position_;
-      while (!AtEnd() && Peek() != '"') item.push_back(static_cast<char>(bytes_[position_++]));
-      // Whatever stands between the closing quote and the next separator is not part of it.
-      while (!AtEnd() && !IsSeparator(Peek())) ++position_;
-    } else {
-      while (!AtEnd() && !IsSeparator(Peek())) item.push_back(static_cast<char>(bytes_[position_++]));
-      const size_t last = item.find_last_not_of(" \t");
-      item.erase(last == std::string::npos ? 0 : last + 1);
-    }
-    if (!AtEnd() && Peek() == ',') ++position_;
-    return true;
-  }
-
- private:
-  static bool IsSeparator(uint8_t ch) { return ch == ',' || ch == '\r' || ch == '\n'; }
-  bool AtEnd() const { return position_ >= bytes_.size() || bytes_[position_] == kEndOfText; }
-  uint8_t Peek() const { return bytes_[position_]; }
-
-  std::span<const uint8_t> bytes_;
-  size_t position_ = 0;
-};
 
 void LoadSet(Editor& editor) {
   const std::vector<uint8_t> bytes = editor.machine.drives.ReadFile(SetFileName(editor), kMaxSetFileBytes);
@@ -102,7 +67,7 @@ std::string FormatSetLine(const SetNames& names) {
 }
 
 SetNames ParseSetFile(std::span<const uint8_t> bytes) {
-  SetItemReader reader(bytes);
+  TextItemReader reader(bytes);
   SetNames names;
   for (std::string& name : names) {
     if (!reader.Next(name)) throw DosError{dos_code::kInputPastEnd};
