@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <ostream>
+#include <string>
 #include <string_view>
 #include <vector>
 
@@ -14,6 +16,14 @@
 #include "editor/editor.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
+
+namespace korvidex {
+
+// Readable points and cells in failure messages.
+inline void PrintTo(const PixelPoint& point, std::ostream* out) { *out << "(" << point.x << ", " << point.y << ")"; }
+inline void PrintTo(const Cell& cell, std::ostream* out) { *out << "cell (" << cell.column << ", " << cell.row << ")"; }
+
+}  // namespace korvidex
 
 namespace korvidex::testing {
 
@@ -78,6 +88,13 @@ inline std::vector<PixelPoint> LitPixels(const Screen& screen, int x1, int y1, i
     }
   }
   return lit;
+}
+
+// A key-script step `times` times over, each followed by a blank.
+inline std::string Repeat(std::string_view key, int times) {
+  std::string keys;
+  for (int i = 0; i < times; ++i) (keys += key) += ' ';
+  return keys;
 }
 
 // The points in the order LitPixels lists them: row by row, left to right.

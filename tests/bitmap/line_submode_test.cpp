@@ -85,12 +85,6 @@ TEST_F(BitmapTest, MarkingLeavesThePixelsUnderTheTicksAsTheyWere) {
   }
 }
 
-std::string Repeat(const std::string& key, int times) {
-  std::string keys;
-  for (int i = 0; i < times; ++i) keys += key + " ";
-  return keys;
-}
-
 struct StageBoundCase {
   const char* keys;
   PixelPoint cursor;
