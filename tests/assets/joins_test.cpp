@@ -127,36 +127,52 @@ TEST(LineStyles, KeypadTurnsJoinTheCornerToTheNewPiece) {
   }
 }
 
+// The same part turned `quarters` quarters clockwise: the variant that many places on in
+// its palette row.
+int Turned(int code, int quarters) {
+  const int variant = (code - 128) % 4;
+  return code - variant + (variant + quarters) % 4;
+}
+
 TEST(Symbols, PartsJoinTheWiresAndEachOtherInEveryTurn) {
   const GlyphSetStorage set = Load("KRV-CHR.DAE");
-  // Horizontal parts between wires, in variant 0 and turned by two quarters; the same parts
-  // turned by one quarter between vertical wires.
+  // Parts between horizontal wires, in variant 0 and turned by two quarters; the same parts
+  // turned by one quarter between vertical wires. The fuse is one half and that half turned
+  // twice; the potentiometer's body is the resistor with its middle piece between.
   const std::vector<std::vector<int>> horizontal = {
-      {236, 240}, {244}, {248}, {252, 256}, {264}, {268}, {280}, {284}, {296, 300}};
+      {236, 240}, {236, 244, 240}, {252}, {256}, {260, 264}, {272}, {276}, {288, 290}, {292}, {204}, {296, 300}};
   for (const std::vector<int>& parts : horizontal) {
+    const std::string what = "part " + std::to_string(parts[0]) + (parts.size() > 1 ? "+" + std::to_string(parts[1]) : "");
     std::vector<int> row = {216};
     row.insert(row.end(), parts.begin(), parts.end());
     row.push_back(216);
-    ExpectJoined(set, {row}, "part " + std::to_string(parts[0]), Ends::Open);
+    ExpectJoined(set, {row}, what, Ends::Open);
     std::vector<std::vector<int>> column = {{217}};
-    for (const int part : parts) column.push_back({part + 1});
+    for (const int part : parts) column.push_back({Turned(part, 1)});
     column.push_back({217});
-    ExpectJoined(set, column, "part " + std::to_string(parts[0]) + " turned", Ends::Open);
+    ExpectJoined(set, column, what + " turned", Ends::Open);
     std::vector<int> reversed = {216};
-    for (auto it = parts.rbegin(); it != parts.rend(); ++it) reversed.push_back(*it + 2);
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) reversed.push_back(Turned(*it, 2));
     reversed.push_back(216);
-    ExpectJoined(set, {reversed}, "part " + std::to_string(parts[0]) + " turned twice", Ends::Open);
+    ExpectJoined(set, {reversed}, what + " turned twice", Ends::Open);
   }
-  // The transistor's base takes a wire from the left; its collector and emitter run on
-  // into vertical wires above and below (where they meet the bar is drawn, not joined).
+  // The transistor's base and the MOSFET's gate take a wire from the left; collector and
+  // emitter, drain and source run on into vertical wires above and below (where they meet
+  // the bar is drawn, not joined). The potentiometer's wiper takes a wire on its stem.
   for (const int variant : {0, 1, 2, 3}) {
     const std::string turned = " turned " + std::to_string(variant);
-    const std::vector<std::vector<int>> base_lead[] = {{{216, 304}}, {{217}, {305}}, {{306, 218}}, {{307}, {217}}};
-    ExpectJoined(set, base_lead[variant], "transistor base" + turned, Ends::Open);
-    for (const int emitter : {308, 312}) {
-      const std::vector<std::vector<int>> leads[] = {{{217}, {emitter}, {217}}, {{216, emitter + 1, 216}},
-                                                     {{217}, {emitter + 2}, {217}}, {{216, emitter + 3, 216}}};
-      ExpectJoined(set, leads[variant], "transistor " + std::to_string(emitter) + turned, Ends::Open);
+    for (const int input : {304, 328, 248}) {
+      const int piece = Turned(input, variant);
+      const std::vector<std::vector<int>> lead[] = {{{216, piece}}, {{217}, {piece}}, {{piece, 216}}, {{piece}, {217}}};
+      // The wiper's stem comes from above; the others' leads from the left.
+      ExpectJoined(set, lead[(variant + (input == 248 ? 1 : 0)) % 4], "input " + std::to_string(input) + turned,
+                   Ends::Open);
+    }
+    for (const int channel : {308, 312, 332, 336}) {
+      const int piece = Turned(channel, variant);
+      const std::vector<std::vector<int>> leads[] = {
+          {{217}, {piece}, {217}}, {{216, piece, 216}}, {{217}, {piece}, {217}}, {{216, piece, 216}}};
+      ExpectJoined(set, leads[variant], "transistor " + std::to_string(channel) + turned, Ends::Open);
     }
   }
 }
