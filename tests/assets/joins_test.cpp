@@ -127,6 +127,16 @@ TEST(LineStyles, KeypadTurnsJoinTheCornerToTheNewPiece) {
   }
 }
 
+TEST(LineStyles, MixedSingleAndDoubleCornersAndTeesCloseABoxOfEachKind) {
+  const GlyphSetStorage set = Load("KRV-CHR.DAG");
+  // Double lines across with single lines down, and single lines across with double lines
+  // down; every mixed corner and tee turns up in one of the two.
+  ExpectJoined(set, {{260, 132, 268, 132, 265}, {217, 0, 217, 0, 217}, {267, 132, 270, 132, 262}}, "double across");
+  ExpectJoined(set, {{264, 216, 340, 216, 261}, {133, 0, 133, 0, 133}, {263, 216, 342, 216, 266}}, "single across");
+  ExpectJoined(set, {{0, 217, 0}, {132, 344, 132}, {0, 217, 0}}, "double across a single line", Ends::Open);
+  ExpectJoined(set, {{0, 133, 0}, {216, 345, 216}, {0, 133, 0}}, "single across a double line", Ends::Open);
+}
+
 // The same part turned `quarters` quarters clockwise: the variant that many places on in
 // its palette row.
 int Turned(int code, int quarters) {
