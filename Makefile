@@ -24,5 +24,10 @@ test: build
 bench: build
 	@$(BUILD)/bench/korvidex_bench
 
+# make docs  builds, then remakes the README's pictures in docs/images from docs/shots.
+.PHONY: docs
+docs: build
+	@bash docs/make-screenshots $(BUILD)/korvidex
+
 clean:
 	@rm -rf $(BUILD)
