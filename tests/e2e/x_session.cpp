@@ -1,5 +1,6 @@
 #include "x_session.h"
 
+#include <dlfcn.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -16,6 +17,9 @@
 #include <iterator>
 #include <sstream>
 #include <thread>
+
+// Last: its macros (None, Bool, Status) would otherwise reach the headers above.
+#include <X11/Xlib.h>
 
 namespace korvidex::e2e {
 
@@ -198,6 +202,59 @@ RgbImage ScaleBack(const RgbImage& window, int width, int height) {
     }
   }
   return screen;
+}
+
+namespace {
+
+// The emulated pixels (first and last index) that the window span [from, to) of a picture
+// `picture` window pixels long over `emulated` pixels touches.
+std::pair<int, int> EmulatedSpan(int from, int to, int picture, int emulated) {
+  auto floor_div = [](long a, long b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };
+  const long first = floor_div(long{from} * emulated, picture);
+  const long last = floor_div(long{to} * emulated - 1, picture);
+  return {static_cast<int>(std::clamp<long>(first, 0, emulated - 1)),
+          static_cast<int>(std::clamp<long>(last, 0, emulated - 1))};
+}
+
+}  // namespace
+
+::testing::AssertionResult ShowsSharply(const RgbImage& window, const RgbImage& screen) {
+  int picture_w = window.width, picture_h = window.width * 3 / 4;
+  if (picture_h > window.height) picture_h = window.height, picture_w = window.height * 4 / 3;
+  const int left = (window.width - picture_w) / 2;
+  const int top = (window.height - picture_h) / 2;
+  auto at = [](const RgbImage& image, int x, int y, int channel) {
+    return image.rgb[(static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3 +
+                     static_cast<size_t>(channel)];
+  };
+  int wrong = 0, first_x = 0, first_y = 0;
+  for (int wy = 0; wy < window.height; ++wy) {
+    for (int wx = 0; wx < window.width; ++wx) {
+      bool fits = true;
+      const bool inside = wx >= left && wx < left + picture_w && wy >= top && wy < top + picture_h;
+      if (!inside) {
+        for (int c = 0; c < 3; ++c) fits = fits && at(window, wx, wy, c) == 0;
+      } else {
+        // The emulated pixels within one window pixel of this one: with one of them, its
+        // colour exactly; with several, a mix of theirs.
+        const auto [x0, x1] = EmulatedSpan(wx - 1 - left, wx + 2 - left, picture_w, screen.width);
+        const auto [y0, y1] = EmulatedSpan(wy - 1 - top, wy + 2 - top, picture_h, screen.height);
+        for (int c = 0; c < 3; ++c) {
+          uint8_t low = 255, high = 0;
+          for (int y = y0; y <= y1; ++y) {
+            for (int x = x0; x <= x1; ++x) low = std::min(low, at(screen, x, y, c)), high = std::max(high, at(screen, x, y, c));
+          }
+          const uint8_t value = at(window, wx, wy, c);
+          fits = fits && value >= low && value <= high;
+        }
+      }
+      if (!fits && wrong++ == 0) first_x = wx, first_y = wy;
+    }
+  }
+  if (wrong == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << wrong << " window pixels of " << window.width << "x" << window.height
+                                       << " are not the emulated screen shown sharply in 4:3, the first at ("
+                                       << first_x << ", " << first_y << ")";
 }
 
 ::testing::AssertionResult SameImage(const RgbImage& expected, const RgbImage& actual) {
@@ -411,6 +468,29 @@ bool XServer::Start(std::string& error, int width, int height) {
   return true;
 }
 
+bool XServer::StartWindowManager(std::string& error) {
+  const std::optional<std::string> evilwm = FindOnPath("evilwm");
+  if (!evilwm) {
+    error = "evilwm is not installed; scripts/install-deps installs it";
+    return false;
+  }
+  // The X server's own font: the machine may have no other.
+  if (!window_manager_.Start({*evilwm, "-fn", "fixed"}, env_, -1, Child::Noise::Drop)) {
+    error = "evilwm could not be started";
+    return false;
+  }
+  // It has taken over once it has said which window manager runs here.
+  const auto deadline = Clock::now() + 5s;
+  while (Clock::now() < deadline) {
+    if (!window_manager_.Running()) break;
+    const std::optional<std::string> said = Run({"xprop", "-root", "_NET_SUPPORTING_WM_CHECK"});
+    if (said && said->find("window id") != std::string::npos) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  error = "evilwm did not start";
+  return false;
+}
+
 std::optional<std::string> XServer::FocusWindow(const std::string& name, Child& program, std::string& error) const {
   std::string window;
   const auto window_deadline = Clock::now() + 15s;
@@ -497,6 +577,50 @@ std::optional<RgbImage> XServer::Capture(const std::string& window) const {
   std::ifstream in(dump, std::ios::binary);
   const std::string bytes{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
   return ParseXwd(bytes);
+}
+
+bool XServer::RequestClose(const std::string& window, std::string& error) const {
+  // The X library is loaded for this one message, so that the tests need no link to it.
+  void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);
+  if (library == nullptr) {
+    error = "the X library could not be loaded";
+    return false;
+  }
+  using OpenDisplay = Display* (*)(const char*);
+  using InternAtom = Atom (*)(Display*, const char*, Bool);
+  using SendEvent = Status (*)(Display*, Window, Bool, long, XEvent*);
+  using Flush = int (*)(Display*);
+  using CloseDisplay = int (*)(Display*);
+  const auto open_display = reinterpret_cast<OpenDisplay>(dlsym(library, "XOpenDisplay"));
+  const auto intern_atom = reinterpret_cast<InternAtom>(dlsym(library, "XInternAtom"));
+  const auto send_event = reinterpret_cast<SendEvent>(dlsym(library, "XSendEvent"));
+  const auto flush = reinterpret_cast<Flush>(dlsym(library, "XFlush"));
+  const auto close_display = reinterpret_cast<CloseDisplay>(dlsym(library, "XCloseDisplay"));
+  bool sent = false;
+  std::string display_name;
+  for (const std::string& variable : env_) {
+    if (variable.rfind("DISPLAY=", 0) == 0) display_name = variable.substr(8);
+  }
+  Display* display = open_display && intern_atom && send_event && flush && close_display && !display_name.empty()
+                         ? open_display(display_name.c_str())
+                         : nullptr;
+  if (display == nullptr) {
+    error = "the X server could not be reached";
+  } else {
+    XEvent event{};
+    event.xclient.type = ClientMessage;
+    event.xclient.window = static_cast<Window>(std::stoul(window));
+    event.xclient.message_type = intern_atom(display, "WM_PROTOCOLS", False);
+    event.xclient.format = 32;
+    event.xclient.data.l[0] = static_cast<long>(intern_atom(display, "WM_DELETE_WINDOW", False));
+    event.xclient.data.l[1] = CurrentTime;
+    sent = send_event(display, event.xclient.window, False, NoEventMask, &event) != 0;
+    flush(display);
+    close_display(display);
+    if (!sent) error = "the close request could not be sent";
+  }
+  dlclose(library);
+  return sent;
 }
 
 }  // namespace korvidex::e2e

@@ -101,6 +101,11 @@ std::optional<RgbImage> ParseXwd(std::string_view bytes);
 // as the largest centred 4:3 rectangle, and each emulated pixel is read at its centre, which
 // every enlargement step keeps inside that pixel's own colour.
 RgbImage ScaleBack(const RgbImage& window, int width, int height);
+// Whether a window picture shows `screen` (emulated size) as ScaleBack reads it, and sharply:
+// the largest centred 4:3 rectangle holds the picture and the rest is black; every window
+// pixel farther than one pixel from the edge of the emulated pixel it lies in has exactly
+// that pixel's colour, and the pixels along an edge are a mix of the colours on either side.
+::testing::AssertionResult ShowsSharply(const RgbImage& window, const RgbImage& screen);
 // Exact comparison, naming the first differing pixel and how many differ.
 ::testing::AssertionResult SameImage(const RgbImage& expected, const RgbImage& actual);
 // Writes a picture as a binary PPM, for review after a failure.
@@ -122,6 +127,9 @@ class XServer {
 
   // False with a reason when Xvfb cannot be started.
   bool Start(std::string& error, int width = 1600, int height = 1200);
+  // A small window manager (evilwm) in this server, for what only a window manager does:
+  // making a window fullscreen when it asks. False with a reason when it cannot be started.
+  bool StartWindowManager(std::string& error);
   // DISPLAY, HOME, PATH and a silent audio driver, for programs started in this server.
   const std::vector<std::string>& env() const { return env_; }
   const std::string& home() const { return home_.path(); }
@@ -133,9 +141,14 @@ class XServer {
   bool SendKeys(const std::vector<std::string>& xte_commands) const;
   // The window's picture as it is on the X server now.
   std::optional<RgbImage> Capture(const std::string& window) const;
+  // Asks the window to close, as a window manager's close button does: a WM_DELETE_WINDOW
+  // message. There is no window manager here and no command-line tool sends one, so it is
+  // sent through the X library itself. False with a reason when it could not be sent.
+  bool RequestClose(const std::string& window, std::string& error) const;
 
  private:
   Child server_;
+  Child window_manager_;  // ended before the server, as members go in reverse order
   TempDir home_;
   std::vector<std::string> env_;
 };

@@ -1,0 +1,134 @@
+// What a desktop user expects of the window: it can be resized and switched to fullscreen and
+// keeps the 4:3 picture with sharp pixels; F12 writes a 4:3 PNG of the screen into the data
+// folder; closing the window starts the program's own exit questions, and only a second close
+// ends it.
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <filesystem>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "e2e/window_run.h"
+#include "e2e/x_session.h"
+
+namespace korvidex::e2e {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+// The editor with an unsaved drawing: three letters typed.
+const std::string kEditing = "Enter Enter Enter Enter Enter \"abc\"";
+
+// The window's size on the X server, once it is (w, h), within a bounded wait.
+bool WaitForWindowSize(const XServer& x, const std::string& window, int w, int h) {
+  const auto deadline = Clock::now() + 5s;
+  while (Clock::now() < deadline) {
+    const std::optional<RgbImage> shot = x.Capture(window);
+    if (shot && shot->width == w && shot->height == h) return true;
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
+class DesktopSession : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string error;
+    if (!x.Start(error)) GTEST_SKIP() << error;
+  }
+  XServer x;
+};
+
+TEST_F(DesktopSession, ResizedWindowKeepsTheFourToThreePictureWithSharpPixels) {
+  WindowAndHeadless run(x, kEditing, "resize");
+  ASSERT_TRUE(run.SameFinalScreen());
+  const std::string window = *run.window();
+  // At the screen's corner, so that the tallest size still fits on the X server's screen.
+  ASSERT_TRUE(x.Run({"xdotool", "windowmove", window, "0", "0"}));
+
+  // Wider than 4:3, then taller: the picture is letterboxed either way.
+  struct Size {
+    int w, h;
+  };
+  for (const Size size : {Size{1400, 800}, Size{900, 1100}}) {
+    SCOPED_TRACE(std::to_string(size.w) + "x" + std::to_string(size.h));
+    ASSERT_TRUE(x.Run({"xdotool", "windowsize", window, std::to_string(size.w), std::to_string(size.h)}));
+    ASSERT_TRUE(WaitForWindowSize(x, window, size.w, size.h));
+    ASSERT_TRUE(run.ShowsHeadlessScreenOf(kEditing));
+    const RgbImage& picture = *run.matching_window_picture();
+    EXPECT_EQ(picture.width, size.w);
+    EXPECT_EQ(picture.height, size.h);
+    EXPECT_TRUE(ShowsSharply(picture, *run.headless_screen()));
+  }
+}
+
+TEST_F(DesktopSession, FullscreenAndBackKeepThePictureSharp) {
+  // Only a window manager makes a window fullscreen; without one the window keeps its size.
+  std::string error;
+  ASSERT_TRUE(x.StartWindowManager(error)) << error;
+  WindowAndHeadless run(x, kEditing, "fullscreen");
+  ASSERT_TRUE(run.SameFinalScreen());
+  const std::string window = *run.window();
+
+  // F11 is the window's key: the program never sees it, and the screen stays as it was.
+  ASSERT_TRUE(x.Run({"xte", "key F11"}));
+  ASSERT_TRUE(WaitForWindowSize(x, window, 1600, 1200)) << "the window did not fill the X server's screen";
+  ASSERT_TRUE(run.ShowsHeadlessScreenOf(kEditing));
+  EXPECT_TRUE(ShowsSharply(*run.matching_window_picture(), *run.headless_screen()));
+
+  ASSERT_TRUE(x.Run({"xte", "key F11"}));
+  ASSERT_TRUE(WaitForWindowSize(x, window, 1280, 960)) << "the window did not get its size back";
+  ASSERT_TRUE(run.ShowsHeadlessScreenOf(kEditing));
+  EXPECT_TRUE(ShowsSharply(*run.matching_window_picture(), *run.headless_screen()));
+}
+
+TEST_F(DesktopSession, ScreenshotKeyWritesAFourToThreePngOfTheScreenIntoTheDataFolder) {
+  // The help screen does not blink, so the screenshot has one possible picture; and any key
+  // that reached the program would close it.
+  const std::string help = kEditing + " F1";
+  WindowAndHeadless run(x, help, "screenshot");
+  ASSERT_TRUE(run.SameFinalScreen());
+
+  ASSERT_TRUE(x.Run({"xte", "key F12"}));
+  std::vector<fs::path> shots;
+  const auto deadline = Clock::now() + 5s;
+  while (shots.empty() && Clock::now() < deadline) {
+    std::error_code error;
+    for (const fs::directory_entry& entry : fs::directory_iterator(run.window_data(), error)) {
+      const std::string name = entry.path().filename().string();
+      if (name.rfind("korvidex-", 0) == 0 && entry.path().extension() == ".png") shots.push_back(entry.path());
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  ASSERT_EQ(shots.size(), 1u) << "no screenshot in " << run.window_data();
+  std::this_thread::sleep_for(200ms);  // written in one go, but give the write time to end
+  const std::optional<std::string> ppm = x.Run({"pngtopnm", shots[0].string()});
+  ASSERT_TRUE(ppm) << "not a PNG";
+  const std::optional<RgbImage> png = ParsePpm(*ppm);
+  ASSERT_TRUE(png);
+  EXPECT_EQ(png->width * 3, png->height * 4) << png->width << "x" << png->height;
+  const RgbImage& screen = *run.headless_screen();
+  EXPECT_TRUE(SameImage(screen, ScaleBack(*png, screen.width, screen.height)));
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(help)) << "F12 reached the program as a key";
+}
+
+TEST_F(DesktopSession, FirstCloseRequestAsksTheExitQuestionsAndTheSecondQuits) {
+  WindowAndHeadless run(x, kEditing, "close");
+  ASSERT_TRUE(run.SameFinalScreen());
+  std::string error;
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " F10")) << "the first close did not start the exit questions";
+  ASSERT_TRUE(run.program().Running());
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  EXPECT_EQ(run.program().Wait(5s), std::optional<int>(0));
+  EXPECT_TRUE(run.SameFiles());
+}
+
+}  // namespace
+}  // namespace korvidex::e2e
