@@ -1,7 +1,7 @@
 // What a desktop user expects of the window: it can be resized and switched to fullscreen and
 // keeps the 4:3 picture with sharp pixels; F12 writes a 4:3 PNG of the screen into the data
-// folder; closing the window starts the program's own exit questions, and only a second close
-// ends it.
+// folder; Ctrl+F12 lets right Shift and the arrows stand in for the keypad; closing the window
+// starts the program's own exit questions, and only a second close ends it.
 
 #include <gtest/gtest.h>
 
@@ -114,6 +114,23 @@ TEST_F(DesktopSession, ScreenshotKeyWritesAFourToThreePngOfTheScreenIntoTheDataF
   const RgbImage& screen = *run.headless_screen();
   EXPECT_TRUE(SameImage(screen, ScaleBack(*png, screen.width, screen.height)));
   EXPECT_TRUE(run.ShowsHeadlessScreenOf(help)) << "F12 reached the program as a key";
+}
+
+TEST_F(DesktopSession, WithoutAKeypadCtrlF12MakesRightShiftAndTheArrowsDrawTheKeypadLine) {
+  // A first line piece placed from the palette; the line then goes on with the keypad.
+  const std::string placed = "Enter Enter Enter Enter Enter Down Down Tab PgDn Enter";
+  WindowAndHeadless run(x, placed, "arrows-as-keypad");
+  ASSERT_TRUE(run.SameFinalScreen());
+
+  // Right Shift with the grey arrows, as on a keyboard that has no keypad: right, right,
+  // right, then down twice, the turn included.
+  std::vector<std::string> keys = {"keydown Control_L", "key F12", "keyup Control_L", "usleep 30000"};
+  for (const char* arrow : {"Right", "Right", "Right", "Down", "Down"}) {
+    keys.insert(keys.end(), {"keydown Shift_R", std::string("key ") + arrow, "keyup Shift_R", "usleep 30000"});
+  }
+  ASSERT_TRUE(x.SendKeys(keys));
+
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(placed + " RShift+KP6 RShift+KP6 RShift+KP6 RShift+KP2 RShift+KP2"));
 }
 
 TEST_F(DesktopSession, FirstCloseRequestAsksTheExitQuestionsAndTheSecondQuits) {
