@@ -1,10 +1,14 @@
 # make run   installs what is missing, builds and opens the editor in a window.
-# make test  installs what is missing, builds and runs every test.
+# make test  installs what is missing, builds and runs every test: the suite, a bounded run
+#            of every fuzzer, and the suite again under AddressSanitizer and
+#            UndefinedBehaviorSanitizer.
+# make fuzz  the fuzzers alone (FUZZ_SECONDS each; `make fuzz FUZZ_SECONDS=600` searches longer).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test bench clean
+.PHONY: all deps build run test fuzz sanitize bench clean
 
 all: build
 
@@ -20,6 +24,14 @@ run: build
 
 test: build
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
+	@bash scripts/fuzz $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) bash scripts/sanitize-test
+
+fuzz: deps
+	@bash scripts/fuzz $(FUZZ_SECONDS)
+
+sanitize: deps
+	@JOBS=$(JOBS) bash scripts/sanitize-test
 
 bench: build
 	@$(BUILD)/bench/korvidex_bench
