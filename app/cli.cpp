@@ -4,6 +4,8 @@
 #include <filesystem>
 #include <system_error>
 
+#include "core/ascii.h"
+
 namespace korvidex {
 namespace {
 
@@ -36,20 +38,6 @@ std::optional<std::string> TakeValue(Reader& reader, std::string_view option, st
 bool Matches(std::string_view arg, std::string_view option) {
   return arg == option || (arg.size() > option.size() && arg.substr(0, option.size()) == option &&
                            arg[option.size()] == '=');
-}
-
-char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
-  return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
 }
 
 // A folder when the target is one or ends with a separator, a command after "|", else a file.

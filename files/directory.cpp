@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/dos_error.h"
 #include "editor/cells.h"
 #include "editor/error_handlers.h"
@@ -27,8 +28,6 @@ constexpr size_t kMaxSetFileBytes = 4096;
 
 std::string SetFileName(const Editor& editor) { return DataFileName(editor, "KRV-ART4.FLS"); }
 
-char LowerLetter(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
 void LoadSet(Editor& editor) {
   const std::vector<uint8_t> bytes = editor.machine.drives.ReadFile(SetFileName(editor), kMaxSetFileBytes);
   const SetNames names = ParseSetFile(bytes);
@@ -39,7 +38,7 @@ void LoadSet(Editor& editor) {
 }
 
 bool IsAnswer(const std::string& answer, char letter) {
-  return answer.size() == 1 && LowerLetter(answer[0]) == letter;
+  return answer.size() == 1 && AsciiLower(answer[0]) == letter;
 }
 
 }  // namespace
@@ -51,7 +50,7 @@ SetNames SplitSetNames(std::string_view typed) {
     if (first >= typed.size()) break;
     const std::string_view name = typed.substr(first, 3);
     names[i].resize(name.size());
-    std::transform(name.begin(), name.end(), names[i].begin(), LowerLetter);
+    std::transform(name.begin(), name.end(), names[i].begin(), AsciiLower);
   }
   return names;
 }

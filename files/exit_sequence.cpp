@@ -4,6 +4,7 @@
 #include <span>
 #include <string_view>
 
+#include "core/ascii.h"
 #include "core/memory_image.h"
 #include "editor/cells.h"
 #include "editor/message_box.h"
@@ -22,8 +23,6 @@ constexpr int kDrawingAnswerColumn = 29;
 
 enum class Answer : uint8_t { Yes, No };
 
-char LowerLetter(uint8_t ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch - 'A' + 'a' : ch); }
-
 // One yes/no question: y or n (either case) is shown in the answer cell, a later letter
 // replacing an earlier one; Enter confirms the letter shown and is ignored before there is
 // one. Nothing for Esc; every other key is ignored.
@@ -38,7 +37,7 @@ std::optional<Answer> AskYesNo(Editor& editor, std::string_view question, int an
       if (answer) return answer;
       continue;
     }
-    const char letter = key.IsCharacter() ? LowerLetter(key.Char()) : '\0';
+    const char letter = key.IsCharacter() ? AsciiLower(static_cast<char>(key.Char())) : '\0';
     if (letter == 'y' || letter == 'n') {
       answer = letter == 'y' ? Answer::Yes : Answer::No;
       DrawCell(editor, letter, answer_column, kQuestionRow);

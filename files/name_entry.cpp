@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/ascii.h"
 #include "editor/cells.h"
 #include "editor/message_box.h"
 
@@ -16,11 +17,9 @@ constexpr size_t kDrawingNameLength = 3;
 constexpr int kPcxNameColumn = 19;
 constexpr size_t kPcxNameLength = 7;
 
-char LowerLetter(char ch) { return ch >= 'A' && ch <= 'Z' ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
 std::string Lowered(std::string_view text) {
   std::string lowered(text);
-  std::transform(lowered.begin(), lowered.end(), lowered.begin(), LowerLetter);
+  std::transform(lowered.begin(), lowered.end(), lowered.begin(), AsciiLower);
   return lowered;
 }
 

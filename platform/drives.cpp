@@ -10,6 +10,7 @@
 #include <cstdlib>
 #include <system_error>
 
+#include "core/ascii.h"
 #include "core/dos_error.h"
 
 namespace korvidex {
@@ -21,16 +22,10 @@ namespace fs = std::filesystem;
 constexpr size_t kBaseChars = 8;
 constexpr size_t kExtensionChars = 3;
 
-char Upper(char ch) { return ch >= 'a' && ch <= 'z' ? static_cast<char>(ch - 'a' + 'A') : ch; }
-
 std::string UpperText(std::string_view text) {
   std::string upper(text);
-  for (char& ch : upper) ch = Upper(ch);
+  for (char& ch : upper) ch = AsciiUpper(ch);
   return upper;
-}
-
-bool SameIgnoringCase(std::string_view a, std::string_view b) {
-  return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) { return Upper(x) == Upper(y); });
 }
 
 // Characters DOS allows in a file name besides letters and digits. Bytes above 127 are
@@ -69,7 +64,7 @@ std::string CanonicalName(std::string_view name) {
 }
 
 int DriveIndex(char letter) {
-  const char upper = Upper(letter);
+  const char upper = AsciiUpper(letter);
   return upper >= 'A' && upper <= 'D' ? upper - 'A' : -1;
 }
 
@@ -133,7 +128,7 @@ std::vector<HostEntry> VisibleEntries(const fs::path& folder) {
 const HostEntry* FindEntry(const std::vector<HostEntry>& entries, const std::string& canonical) {
   const HostEntry* found = nullptr;
   for (const HostEntry& entry : entries) {
-    if (!SameIgnoringCase(entry.host_name, canonical)) continue;
+    if (!EqualsIgnoringCase(entry.host_name, canonical)) continue;
     if (entry.host_name == canonical) return &entry;
     if (found == nullptr) found = &entry;
   }
@@ -149,7 +144,7 @@ std::string ExpandField(std::string_view field, size_t width) {
       expanded.resize(width, '?');
       break;
     }
-    expanded += Upper(ch);
+    expanded += AsciiUpper(ch);
   }
   expanded.resize(width, ' ');
   return expanded;
@@ -220,7 +215,7 @@ bool IsValidDosName(std::string_view name) {
 
 DosPath SplitDrive(std::string_view dos_name) {
   if (dos_name.size() < 2 || dos_name[1] != ':') return {'A', dos_name};
-  const char upper = Upper(dos_name[0]);
+  const char upper = AsciiUpper(dos_name[0]);
   if (upper < 'A' || upper > 'Z') Fail(dos_code::kBadFileName);
   if (DriveIndex(upper) < 0) Fail(dos_code::kDiskNotReady);
   return {upper, dos_name.substr(2)};

@@ -6,6 +6,8 @@
 #include <cstddef>
 #include <optional>
 
+#include "core/ascii.h"
+
 namespace korvidex {
 namespace {
 
@@ -18,20 +20,6 @@ struct Modifiers {
   bool Ctrl() const { return (bits & shift::kCtrl) != 0; }
   bool Shift() const { return (bits & (shift::kLeftShift | shift::kRightShift)) != 0; }
 };
-
-char Lower(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch - 'A' + 'a') : ch; }
-
-bool EqualsIgnoringCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
-}
-
-bool StartsWithIgnoringCase(std::string_view text, std::string_view prefix) {
-  return text.size() >= prefix.size() && EqualsIgnoringCase(text.substr(0, prefix.size()), prefix);
-}
 
 // Scan codes of the letter keys, a to z, as the PC keyboard numbers them.
 constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
@@ -94,8 +82,8 @@ Translation Refused(std::string_view why) { return Translation{std::nullopt, why
 // The key text that `name` gives with `mods` held. Alt is looked at first, then Ctrl, then
 // Shift, as the PC keyboard handler does.
 Translation TranslateKey(std::string_view name, Modifiers mods) {
-  if (name.size() == 1 && Lower(name[0]) >= 'a' && Lower(name[0]) <= 'z') {
-    const int index = Lower(name[0]) - 'a';
+  if (name.size() == 1 && AsciiLower(name[0]) >= 'a' && AsciiLower(name[0]) <= 'z') {
+    const int index = AsciiLower(name[0]) - 'a';
     if (mods.Alt()) return Found(KeyText::Extended(kLetterScan[index]));
     if (mods.Ctrl()) return Found(KeyText::Character(static_cast<uint8_t>(index + 1)));
     if (mods.Shift()) return Found(KeyText::Character(static_cast<uint8_t>('A' + index)));
@@ -145,7 +133,7 @@ Translation TranslateKey(std::string_view name, Modifiers mods) {
     if (kKeypad[digit].scan == 0) return Found(KeyText{});
     return Found(KeyText::Extended(kKeypad[digit].scan));
   }
-  if (name.size() >= 2 && Lower(name[0]) == 'f') {
+  if (name.size() >= 2 && AsciiLower(name[0]) == 'f') {
     int number = 0;
     const char* end = name.data() + name.size();
     const auto [ptr, ec] = std::from_chars(name.data() + 1, end, number);
@@ -289,7 +277,7 @@ class Parser {
     };
 
     if (StartsWithIgnoringCase(token, "wait:") || StartsWithIgnoringCase(token, "clock:")) {
-      const bool is_wait = Lower(token[0]) == 'w';
+      const bool is_wait = AsciiLower(token[0]) == 'w';
       const std::optional<double> seconds = ParseSeconds(token.substr(is_wait ? 5 : 6));
       if (!seconds) return fail("expected a number of seconds");
       if (!is_wait && *seconds >= kSecondsPerDay) return fail("the clock runs from 0 to 86399.99 seconds");

@@ -4,6 +4,7 @@
 #include <optional>
 #include <vector>
 
+#include "core/ascii.h"
 #include "core/dos_error.h"
 #include "editor/cells.h"
 #include "editor/message_box.h"
@@ -40,8 +41,6 @@ GlyphCode CodeUnderCursor(const Editor& editor) {
                                    editor.view_origin.column + editor.cursor_cell.column);
 }
 
-char Lower(uint8_t ch) { return static_cast<char>(ch >= 'A' && ch <= 'Z' ? ch + ('a' - 'A') : ch); }
-
 void ShowAnswer(Editor& editor, char answer, int column) {
   const char text[2] = {answer, '\0'};
   DrawGlyphText(editor, text, column, kQuestionRow);
@@ -70,7 +69,7 @@ std::optional<char> Ask(Editor& editor, const char* prompt, int answer_column, A
 
 std::optional<PrintOptions> AskOptions(Editor& editor) {
   const std::optional<char> quality = Ask(editor, "fast/corrected(f/c)-", kQualityAnswerColumn, [](uint8_t ch) {
-    const char lower = Lower(ch);
+    const char lower = AsciiLower(static_cast<char>(ch));
     return lower == 'f' || lower == 'c' ? lower : '\0';
   });
   if (!quality) return std::nullopt;
@@ -82,7 +81,7 @@ std::optional<PrintOptions> AskOptions(Editor& editor) {
   if (!strikes) return std::nullopt;
 
   const std::optional<char> polarity = Ask(editor, "   pos/neg (p/n)-    ", kPolarityAnswerColumn, [](uint8_t ch) {
-    const char lower = Lower(ch);
+    const char lower = AsciiLower(static_cast<char>(ch));
     return lower == 'p' || lower == 'n' ? lower : '\0';
   });
   if (!polarity) return std::nullopt;
