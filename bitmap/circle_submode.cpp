@@ -1,17 +1,14 @@
 #include <cmath>
 
-#include "bitmap/blink.h"
 #include "bitmap/cursor_routines.h"
-#include "bitmap/pixel_moves.h"
+#include "bitmap/marked_point.h"
 #include "bitmap/submodes.h"
 
 namespace korvidex {
 
 namespace {
 
-constexpr float kShownSeconds = 0.25F;
-constexpr PixelBounds kBounds{303, 191};
-constexpr int kFurthestAfterMark = 311;
+constexpr MarkedPointMode kMode{"circ", 0.25F, PixelBounds{303, 191}, 311};
 constexpr int kCircleColour = 7;
 // Real time per step of the angle, so that a person can stop a drawing where they want.
 constexpr double kStepPaceSeconds = 0.005;
@@ -80,43 +77,14 @@ Drawing DrawCircle(Editor& editor, float step_numerator, uint8_t shift_state) {
 
 void CircleSubmode(Editor& editor) {
   BitmapState& bitmap = editor.bitmap;
-  ShowModeLabel(editor, "circ");
-  HideCursorImage(editor);
-  HidePositionTicks(editor);
-  ShowPositionTicks(editor);
-  SampleHotSpot(editor);
-  LightHotSpot(editor);
+  EnterMarkedPointMode(editor, kMode);
   Drawing drawing = Drawing::Circle;
   for (;;) {
-    const KeyText key = WaitKeyBlinkingHotSpot(editor, kShownSeconds);
-    RestartBlink(editor);
-    HidePositionTicks(editor);
-    const uint8_t shift_state = editor.machine.ShiftState();
-    if (IsCtrlM(key, shift_state)) {
-      LightHotSpot(editor);  // the centre stays lit
-      bitmap.mark_point = bitmap.pixel_cursor;
-      JumpRightOfMark(bitmap.pixel_cursor, kFurthestAfterMark);
-      ShowPositionTicks(editor);
-      SampleHotSpot(editor);
-      RestoreHotSpot(editor);
-      continue;
-    }
-    if (key.Is(key::kEsc)) {
-      // Both the cursor pixel and the centre are left at colour 0.
+    const MarkedPointKey next = NextMarkedPointKey(editor, kMode);
+    if (next.left) return;
+    if (next.key.Is(key::CtrlLetter('D')) || next.key.Is(key::CtrlLetter('S'))) {
       DarkenHotSpot(editor);
-      bitmap.pixel_cursor = bitmap.mark_point;
-      DarkenHotSpot(editor);
-      CellFromPixelCursor(editor);
-      return;
-    }
-    TakePixelColourKey(editor, key);
-    RestoreHotSpot(editor);
-    MoveOnePixel(bitmap.pixel_cursor, key, kBounds);
-    ShowPositionTicks(editor);
-    SampleHotSpot(editor);
-    if (key.Is(key::CtrlLetter('D')) || key.Is(key::CtrlLetter('S'))) {
-      DarkenHotSpot(editor);
-      drawing = DrawCircle(editor, key.Is(key::CtrlLetter('D')) ? 15.0F : 2.0F, shift_state);
+      drawing = DrawCircle(editor, next.key.Is(key::CtrlLetter('D')) ? 15.0F : 2.0F, next.shift_state);
       break;
     }
   }
