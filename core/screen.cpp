@@ -514,6 +514,34 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
   // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
   const int drawn_bits = width_px * bpp;
   const int drawn_bytes = (drawn_bits + 7) / 8;
+
+  if (row_bytes <= 2) {
+    // A row of at most two bytes (a cell, a cursor) lands on at most three screen bytes:
+    // it is shifted into place as one word. A screen byte is touched only where the mask
+    // has bits, so nothing beyond the rectangle is read or written.
+    const uint32_t row_mask = (0xFFFFU << (16 - drawn_bits)) & 0xFFFFU;
+    const uint32_t mask = row_mask << (8 - shift);
+    const auto mask0 = static_cast<uint8_t>(mask >> 16);  // never 0: the first pixel is drawn
+    const auto mask1 = static_cast<uint8_t>(mask >> 8);
+    const auto mask2 = static_cast<uint8_t>(mask);
+    const bool xor_mode = mode == PutMode::Xor;
+    for (int row = 0; row < height; ++row, video_row += kBytesPerRow) {
+      const size_t k = static_cast<size_t>(row) * static_cast<size_t>(row_bytes);
+      const uint32_t word = (uint32_t{BlockByte(block, k)} << 8) | (row_bytes == 2 ? BlockByte(block, k + 1) : 0U);
+      const uint32_t value = (word & row_mask) << (8 - shift);
+      const auto put = [xor_mode](uint8_t& screen_byte, uint8_t byte_mask, uint32_t bits) {
+        const auto byte = static_cast<uint8_t>(bits);
+        screen_byte = xor_mode ? static_cast<uint8_t>(screen_byte ^ byte)
+                               : static_cast<uint8_t>((screen_byte & ~byte_mask) | byte);
+      };
+      put(video_row[0], mask0, value >> 16);
+      if (mask1 != 0) put(video_row[1], mask1, value >> 8);
+      if (mask2 != 0) put(video_row[2], mask2, value);
+    }
+    Touch();
+    return 0;
+  }
+
   const uint8_t last_mask = BitRange(0, drawn_bits - 8 * (drawn_bytes - 1));
   size_t row_start = 0;
   for (int row = 0; row < height; ++row, video_row += kBytesPerRow, row_start += static_cast<size_t>(row_bytes)) {
@@ -534,6 +562,74 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
       }
     }
   }
+  Touch();
+  return 0;
+}
+
+namespace {
+
+// Row `row` of a cell picture.
+inline uint64_t CellRow(const CellRows& cell, int row) { return cell.first[cell.step * row]; }
+
+// Two bytes of a row word, low byte first.
+inline void StoreRowWord(uint8_t* video, uint16_t word) {
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(video, &word, sizeof word);
+  } else {
+    video[0] = static_cast<uint8_t>(word);
+    video[1] = static_cast<uint8_t>(word >> 8);
+  }
+}
+
+}  // namespace
+
+int Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
+  constexpr int kCellPixels = 8;
+  const int count = static_cast<int>(cells.size());
+  if (mode_ != ScreenMode::Graphics320 || x < 0 || x % 4 != 0 || y < 0 || y > kScreenHeight - kCellPixels ||
+      count > (Width() - x) / kCellPixels) {
+    return dos_code::kInvalidRequest;
+  }
+  if (count == 0) return 0;
+  uint8_t* video_row = &video_[y * kBytesPerRow + x / 4];
+  int index = 0;
+  // Four cells make eight bytes of a screen row, stored at once on a little-endian host.
+  for (; index + 4 <= count; index += 4, video_row += 8) {
+    const CellRows a = cells[index], b = cells[index + 1], c = cells[index + 2], d = cells[index + 3];
+    if constexpr (std::endian::native == std::endian::little) {
+      // Four glyphs of one set, or four blanks, have their rows the same step apart: one
+      // offset serves all four.
+      if (a.step == b.step && a.step == c.step && a.step == d.step) {
+        const ptrdiff_t step = a.step;
+        ptrdiff_t offset = 0;
+        for (int row = 0; row < kCellPixels; ++row, offset += step) {
+          const uint64_t bytes = uint64_t{a.first[offset]} | uint64_t{b.first[offset]} << 16 |
+                                 uint64_t{c.first[offset]} << 32 | uint64_t{d.first[offset]} << 48;
+          std::memcpy(video_row + row * kBytesPerRow, &bytes, sizeof bytes);
+        }
+        continue;
+      }
+    }
+    for (int row = 0; row < kCellPixels; ++row) {
+      uint8_t* out = video_row + row * kBytesPerRow;
+      if constexpr (std::endian::native == std::endian::little) {
+        const uint64_t bytes = CellRow(a, row) | CellRow(b, row) << 16 | CellRow(c, row) << 32 | CellRow(d, row) << 48;
+        std::memcpy(out, &bytes, sizeof bytes);
+      } else {
+        StoreRowWord(out, static_cast<uint16_t>(CellRow(a, row)));
+        StoreRowWord(out + 2, static_cast<uint16_t>(CellRow(b, row)));
+        StoreRowWord(out + 4, static_cast<uint16_t>(CellRow(c, row)));
+        StoreRowWord(out + 6, static_cast<uint16_t>(CellRow(d, row)));
+      }
+    }
+  }
+  for (; index < count; ++index, video_row += 2) {
+    for (int row = 0; row < kCellPixels; ++row) {
+      StoreRowWord(video_row + row * kBytesPerRow, static_cast<uint16_t>(CellRow(cells[index], row)));
+    }
+  }
+  last_x_ = x + kCellPixels * (count - 1);
+  last_y_ = y;
   Touch();
   return 0;
 }

@@ -27,6 +27,13 @@ constexpr size_t ImageBlockWords(int width_px, int height_px, ScreenMode mode) {
   return 2 + (static_cast<size_t>(row_bytes) * height_px + 1) / 2;
 }
 
+// Where the eight row words of one 8 x 8 cell picture are: `first`, then every `step` words
+// on (1 in an ImageBlock, the set's glyph count in a glyph set).
+struct CellRows {
+  const uint16_t* first;
+  ptrdiff_t step;
+};
+
 // The emulated colour graphics screen. Every drawing operation of the program goes through
 // here. Operations that the PC refuses report error code 5 as their result (0 = done);
 // everything else silently clips.
@@ -76,6 +83,11 @@ class Screen {
   // a block too small for its rectangle, a rectangle or block not wholly on the screen.
   int GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block);
   int PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode);
+  // Cells of Graphics320 side by side from a byte-aligned (x, y), as PutImage in Replace mode
+  // would put them one by one, but a screen row of several cells at a time: a redraw puts a
+  // thousand cells. Returns 0, or 5 when refused (nothing is then changed): another mode, an
+  // x off a byte boundary, a run not wholly on the screen.
+  int PutCellRow(int x, int y, std::span<const CellRows> cells);
 
   int LastPointX() const { return last_x_; }
   int LastPointY() const { return last_y_; }

@@ -1,5 +1,6 @@
 #include "editor/cells.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -32,7 +33,27 @@ bool IsBlank(int code) { return code == 0 || code == 32; }
 
 }  // namespace
 
+CellRows BadCellRows() { return CellRows{kBadCellBlock.data() + 2, 1}; }
+
+void DrawCellRun(Editor& editor, std::span<const CellRows> cells, int column, int row) {
+  // A run off the screen (or a screen in the other mode) is drawn cell by cell, so that each
+  // cell is refused or put exactly as on its own.
+  if (editor.screen().PutCellRow(8 * column, 8 * row, cells) == 0) return;
+  for (size_t i = 0; i < cells.size(); ++i) {
+    CellBlock& block = editor.glyph_block;
+    for (int glyph_row = 0; glyph_row < kGlyphRows; ++glyph_row) {
+      block[2 + glyph_row] = cells[i].first[cells[i].step * glyph_row];
+    }
+    (void)editor.screen().PutImage(8 * (column + static_cast<int>(i)), 8 * row, CellSpan(block), PutMode::Replace);
+  }
+}
+
 void DrawCell(Editor& editor, int code, int column, int row) {
+  if (editor.screen().Mode() == ScreenMode::Graphics320) {
+    const CellRows cell = CellRowsFor(editor, code);
+    DrawCellRun(editor, std::span<const CellRows>(&cell, 1), column, row);
+    return;
+  }
   std::span<const uint16_t> block;
   if (IsBlank(code)) {
     block = CellSpan(editor.blank_cell_block);
@@ -59,6 +80,13 @@ void DrawPaletteColumn(Editor& editor) {
 }
 
 void DrawGlyphText(Editor& editor, std::string_view text, int column, int row) {
+  if (editor.screen().Mode() == ScreenMode::Graphics320 && column >= 0) {
+    std::array<CellRows, kLastScreenColumn + 1> cells;  // filled before use
+    const size_t count = std::min(text.size(), static_cast<size_t>(std::max(kLastScreenColumn + 1 - column, 0)));
+    for (size_t i = 0; i < count; ++i) cells[i] = CellRowsFor(editor, static_cast<unsigned char>(text[i]));
+    DrawCellRun(editor, std::span<const CellRows>(cells.data(), count), column, row);
+    return;
+  }
   for (size_t i = 0; i < text.size(); ++i) {
     const int cell_column = column + static_cast<int>(i);
     if (cell_column > kLastScreenColumn) break;

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string_view>
 
 #include "core/screen.h"
@@ -9,6 +10,21 @@ namespace korvidex {
 
 // Cell drawing on the 320 x 200 editor screen; cells counted from 0.
 
+// The marker that a code without a glyph shows.
+CellRows BadCellRows();
+// Where the picture of a cell showing `code` is, as DrawCell draws it: 0 and 32 blank without
+// looking at the sets, a code without a glyph the bad-cell marker. Inline, as a full redraw
+// asks for a thousand of them.
+inline CellRows CellRowsFor(const Editor& editor, int code) {
+  if (code == 0 || code == 32) return CellRows{editor.blank_cell_block.data() + 2, 1};
+  if (!GlyphSets::HasGlyph(code)) return BadCellRows();
+  const uint16_t* first = code < kFirstUserCode ? &editor.glyphs.main_glyph_set[code]
+                                                : &editor.glyphs.user_glyph_set[code - kFirstUserCode];
+  return CellRows{first, kGlyphsPerSet};
+}
+// Cells side by side from (column, row), each as DrawCell would draw it on its own; the
+// editor's rows of cells are drawn this way.
+void DrawCellRun(Editor& editor, std::span<const CellRows> cells, int column, int row);
 // One glyph into one cell: 0 and 32 blank without looking at the sets; a code without a
 // glyph (outside 0..8191) shows the bad-cell marker. Never fails.
 void DrawCell(Editor& editor, int code, int column, int row);

@@ -1,5 +1,7 @@
 #include "editor/paging.h"
 
+#include <array>
+
 #include "editor/cells.h"
 
 namespace korvidex {
@@ -44,9 +46,11 @@ GlyphCode RulerGlyph(const Editor& editor, Ruler ruler, int n) {
 
 void DrawTopRuler(Editor& editor) {
   const int origin = editor.view_origin.column;
+  std::array<CellRows, kRulerLastColumn + 1> cells;  // every entry set below
   for (int column = 0; column <= kRulerLastColumn; ++column) {
-    DrawCell(editor, RulerGlyph(editor, Ruler::Top, origin + column), column, 0);
+    cells[column] = CellRowsFor(editor, RulerGlyph(editor, Ruler::Top, origin + column));
   }
+  DrawCellRun(editor, cells, 0, 0);
   if (Electronics(editor) && origin == LastColumnOrigin(kLargeColumnLimit)) {
     DrawCell(editor, kEndOfDrawingMark, kRulerLastColumn, 0);
   }
@@ -59,9 +63,11 @@ void DrawLeftRulerCell(Editor& editor, int row) {
 void DrawWindowRow(Editor& editor, int row) {
   const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
   const int drawing_row = editor.view_origin.row + row;
+  std::array<CellRows, kWindowLastColumn - kWindowFirstColumn + 1> cells;  // every entry set below
   for (int column = kWindowFirstColumn; column <= kWindowLastColumn; ++column) {
-    DrawCell(editor, drawing.At(drawing_row, editor.view_origin.column + column), column, row);
+    cells[column - kWindowFirstColumn] = CellRowsFor(editor, drawing.At(drawing_row, editor.view_origin.column + column));
   }
+  DrawCellRun(editor, cells, kWindowFirstColumn, row);
 }
 
 void RepaintAfterColumnShift(Editor& editor) {
