@@ -44,6 +44,12 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
     return;
   }
+  // The picture is one small texture enlarged: drawn by SDL's own software renderer straight
+  // into the window, it needs no graphics driver, which would keep tens of megabytes and a
+  // pool of threads for it. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose
+  // otherwise.
+  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
+  SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = std::clamp(options_.scale, 1, 10);
   window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
@@ -219,10 +225,21 @@ void SdlHost::RequestScreenshot(const std::string& path) {
   if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
 }
 
+bool SdlHost::SameAsShown(const Screen& screen) const {
+  if (screen.Mode() != shown_mode_) return false;
+  for (int a = 0; a < 4; ++a) {
+    if (screen.PaletteColour(a) != shown_palette_[a]) return false;
+  }
+  return screen.Video() == shown_video_;
+}
+
 void SdlHost::UpdateTexture(const Screen& screen) {
   void* pixels = nullptr;
   int pitch = 0;
   if (screen_texture_ == nullptr || SDL_LockTexture(screen_texture_, nullptr, &pixels, &pitch) != 0) return;
+  shown_video_ = screen.Video();
+  shown_mode_ = screen.Mode();
+  for (int a = 0; a < 4; ++a) shown_palette_[a] = screen.PaletteColour(a);
   std::array<uint32_t, 4> colours{};
   for (int a = 0; a < 4; ++a) colours[a] = Argb(DisplayColour(screen.PaletteColour(a)));
   const auto& video = screen.Video();
@@ -281,6 +298,10 @@ void SdlHost::Draw() {
 
 void SdlHost::Present(const Screen& screen) {
   screen_ = &screen;
+  if (shown_any_ && screen.Generation() != shown_generation_ && SameAsShown(screen)) {
+    // Redrawn but unchanged (the blink puts the same cell again and again): nothing to show.
+    shown_generation_ = screen.Generation();
+  }
   if (!shown_any_ || screen.Generation() != shown_generation_) redraw_pending_ = true;
   if (!redraw_pending_ || NowMs() - last_draw_ms_ < refresh_ms_) return;
   UpdateTexture(screen);

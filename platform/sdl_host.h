@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <string>
 
+#include "core/screen.h"
 #include "platform/host.h"
 #include "platform/sdl_keymap.h"
 
@@ -58,6 +59,8 @@ class SdlHost : public Host {
   void HandleWindowKey(WindowKey key);
   void Draw();
   void UpdateTexture(const Screen& screen);
+  // Whether the screen shows what the window shows already.
+  bool SameAsShown(const Screen& screen) const;
   void UpdateTitle();
   void WriteScreenshotPng(const std::string& path);
   void OpenAudio();
@@ -73,6 +76,10 @@ class SdlHost : public Host {
 
   const Screen* screen_ = nullptr;  // the screen shown last, for redraws and screenshots
   uint64_t shown_generation_ = 0;
+  // What the texture holds, so that a screen put again unchanged is not drawn again.
+  std::array<uint8_t, kVideoBytes> shown_video_{};
+  ScreenMode shown_mode_ = ScreenMode::Graphics640;
+  std::array<int, 4> shown_palette_{};
   bool shown_any_ = false;
   bool redraw_pending_ = false;  // a change not yet shown because a refresh had not passed
   uint64_t last_draw_ms_ = 0;
