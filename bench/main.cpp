@@ -1,0 +1,135 @@
+// Runs the benchmarks, then prints the figures that matter to a user beside the reference
+// measured in the same run (a plain copy of the 16,000-byte screen, and the reading of the
+// shipped files for the start-up) and beside their targets. The figures are reported, never
+// enforced: the exit status only says whether the benchmarks could run.
+//
+// Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
+// table takes the fastest run: other work on the machine only ever slows a run down.
+
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <limits>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace korvidex {
+namespace {
+
+constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
+constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
+
+// Passes the runs on to the console and keeps the fastest time per iteration of each
+// benchmark, in seconds.
+class FigureCollector : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    std::vector<Run> shown;
+    for (const Run& run : runs) {
+      if (run.error_occurred || run.run_type != Run::RT_Iteration || run.iterations == 0) {
+        shown.push_back(run);
+        continue;
+      }
+      const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
+      auto [at, added] = best_.try_emplace(run.run_name.function_name, seconds);
+      if (!added) at->second = std::min(at->second, seconds);
+      // With repetitions the console shows their summaries only.
+      if (run.repetitions <= 1) shown.push_back(run);
+    }
+    if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  std::optional<double> Best(const std::string& name) const {
+    const auto at = best_.find(name);
+    if (at == best_.end()) return std::nullopt;
+    return at->second;
+  }
+
+ private:
+  std::map<std::string, double> best_;
+};
+
+std::string Duration(double seconds) {
+  char text[32];
+  if (seconds < 1e-6) {
+    std::snprintf(text, sizeof text, "%.0f ns", seconds * 1e9);
+  } else if (seconds < 1e-3) {
+    std::snprintf(text, sizeof text, "%.2f us", seconds * 1e6);
+  } else {
+    std::snprintf(text, sizeof text, "%.2f ms", seconds * 1e3);
+  }
+  return text;
+}
+
+struct Figure {
+  const char* label;
+  const char* benchmark;
+  const char* reference;  // shown as a multiple of this one's time
+  // A target as a multiple of the reference, or as an absolute time; 0 when none.
+  double target_times_reference;
+  double target_seconds;
+};
+
+constexpr Figure kFigures[] = {
+    {"full redraw of the editor screen", "BM_RedrawEditorScreen", kCopyReference, 20.0, 0.0},
+    {"headless start-up to the editor screen", "BM_HeadlessStartupToEditorScreen", kFilesReference, 0.0, 0.020},
+    {"one blink poll pass while waiting for a key", "BM_BlinkPollPass", kCopyReference, 0.0, 0.0},
+    {"solid fill of the whole screen", "BM_TileFillWholeScreen", kCopyReference, 0.0, 0.0},
+    {"fill of a combed area", "BM_TileFillCombedArea", kCopyReference, 0.0, 0.0},
+    {"preview of a full large drawing", "BM_DrawPreviewPicture", kCopyReference, 0.0, 0.0},
+    {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
+    {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
+    {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+};
+
+void PrintFigures(const FigureCollector& figures) {
+  std::printf("\nFigures (fastest run) beside the references of this run\n");
+  const auto copy = figures.Best(kCopyReference);
+  const auto files = figures.Best(kFilesReference);
+  if (copy) std::printf("  reference: copy of the 16,000-byte screen         %10s\n", Duration(*copy).c_str());
+  if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
+  for (const Figure& figure : kFigures) {
+    const auto time = figures.Best(figure.benchmark);
+    if (!time) continue;
+    const auto reference = figures.Best(figure.reference);
+    std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
+    if (reference && *reference > 0) {
+      const double ratio = *time / *reference;
+      std::printf("  = %9.1f x the %s", ratio, figure.reference == kCopyReference ? "copy " : "files");
+      if (figure.target_times_reference > 0) {
+        std::printf("   target <= %.0f x: %s", figure.target_times_reference,
+                    ratio <= figure.target_times_reference ? "met" : "MISSED");
+      }
+    }
+    if (figure.target_seconds > 0) {
+      std::printf("   target < %s: %s", Duration(figure.target_seconds).c_str(),
+                  *time < figure.target_seconds ? "met" : "MISSED");
+    }
+    std::printf("\n");
+  }
+}
+
+}  // namespace
+}  // namespace korvidex
+
+int main(int argc, char** argv) {
+  std::vector<char*> args(argv, argv + argc);
+  static char default_repetitions[] = "--benchmark_repetitions=3";
+  const bool repetitions_given = std::any_of(args.begin() + 1, args.end(), [](const char* arg) {
+    return std::strncmp(arg, "--benchmark_repetitions", 23) == 0;
+  });
+  if (!repetitions_given) args.push_back(default_repetitions);
+  int count = static_cast<int>(args.size());
+  args.push_back(nullptr);
+  benchmark::Initialize(&count, args.data());
+  if (benchmark::ReportUnrecognizedArguments(count, args.data())) return 1;
+  korvidex::FigureCollector figures;
+  benchmark::RunSpecifiedBenchmarks(&figures);
+  korvidex::PrintFigures(figures);
+  benchmark::Shutdown();
+  return 0;
+}
