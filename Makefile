@@ -8,7 +8,7 @@ JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test fuzz sanitize bench clean
+.PHONY: all deps build run test fuzz sanitize bench measure clean
 
 all: build
 
@@ -35,6 +35,10 @@ sanitize: deps
 
 bench: build
 	@$(BUILD)/bench/korvidex_bench
+
+# make measure  start-up time, memory, idle CPU and key-to-frame time of the window program.
+measure: build
+	@bash scripts/measure $(BUILD)
 
 # make docs  builds, then remakes the README's pictures in docs/images from docs/shots.
 .PHONY: docs
