@@ -38,7 +38,8 @@ class DesktopSession : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string error;
-    if (!x.Start(error)) GTEST_SKIP() << error;
+    if (!FindOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+    ASSERT_TRUE(x.Start(error)) << error;
   }
   XServer x;
 };

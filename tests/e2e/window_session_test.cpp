@@ -33,7 +33,8 @@ class WindowSession : public ::testing::TestWithParam<Session> {};
 TEST_P(WindowSession, ShowsTheHeadlessScreenAndWritesTheSameFiles) {
   XServer x;
   std::string error;
-  if (!x.Start(error)) GTEST_SKIP() << error;
+  if (!FindOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(x.Start(error)) << error;
 
   const WindowAndHeadless run(x, Script(GetParam()), GetParam().name);
 
@@ -69,7 +70,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(WindowSession, ExitAfterAnInstallSavesTheUserGlyphsAsTheHeadlessRunDoes) {
   XServer x;
   std::string error;
-  if (!x.Start(error)) GTEST_SKIP() << error;
+  if (!FindOnPath("Xvfb")) GTEST_SKIP() << "Xvfb is not installed";
+  ASSERT_TRUE(x.Start(error)) << error;
 
   const WindowAndHeadless run(x, ReadFileText(KORVIDEX_TEST_DIR "/scripts/exit_session.keys"), "exit",
                               WindowAndHeadless::Launch::Direct, WindowAndHeadless::Ending::ProgramEnds);

@@ -6,6 +6,7 @@
 #include <signal.h>
 #include <spawn.h>
 #include <stdlib.h>
+#include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -428,6 +429,32 @@ std::optional<std::vector<std::string>> XteForKeyScript(std::string_view script,
   return out;
 }
 
+WindowSlot::~WindowSlot() {
+  if (fd_ >= 0) close(fd_);  // the lock goes with the descriptor
+}
+
+bool WindowSlot::Take() {
+  constexpr int kSlots = 4;
+  const fs::path folder = fs::temp_directory_path() / "korvidex-window-slots";
+  std::error_code ignored;
+  fs::create_directories(folder, ignored);
+  const auto deadline = Clock::now() + 180s;
+  while (Clock::now() < deadline) {
+    for (int slot = 0; slot < kSlots; ++slot) {
+      const std::string path = (folder / std::to_string(slot)).string();
+      const int fd = open(path.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
+      if (fd < 0) continue;
+      if (flock(fd, LOCK_EX | LOCK_NB) == 0) {
+        fd_ = fd;
+        return true;
+      }
+      close(fd);
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+  return false;
+}
+
 bool XServer::Start(std::string& error, int width, int height) {
   const std::optional<std::string> xvfb = FindOnPath("Xvfb");
   if (!xvfb) {
@@ -436,6 +463,10 @@ bool XServer::Start(std::string& error, int width, int height) {
   }
   if (home_.path().empty()) {
     error = "no temporary folder";
+    return false;
+  }
+  if (!slot_.Take()) {
+    error = "no window test place came free in time";
     return false;
   }
   // Xvfb picks a free display number itself and writes it to the descriptor we give it.
@@ -493,7 +524,7 @@ bool XServer::StartWindowManager(std::string& error) {
 
 std::optional<std::string> XServer::FocusWindow(const std::string& name, Child& program, std::string& error) const {
   std::string window;
-  const auto window_deadline = Clock::now() + 15s;
+  const auto window_deadline = Clock::now() + 30s;  // a busy machine can take long to start one
   while (window.empty() && Clock::now() < window_deadline) {
     if (!program.Running()) {
       error = "the program ended before its window appeared";

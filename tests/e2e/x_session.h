@@ -117,6 +117,22 @@ void WritePpm(const std::filesystem::path& path, const RgbImage& image);
 // out (`clock:`, `screenshot:`) and unknown ones are refused with a reason.
 std::optional<std::vector<std::string>> XteForKeyScript(std::string_view script, std::string& error);
 
+// One of a few places for a window test on this machine, held until the object goes. Many
+// X servers with a window program each, started at once on a busy machine, can take tens of
+// seconds to show their windows; a few at a time show them at once.
+class WindowSlot {
+ public:
+  WindowSlot() = default;
+  WindowSlot(const WindowSlot&) = delete;
+  WindowSlot& operator=(const WindowSlot&) = delete;
+  ~WindowSlot();
+  // Waits (bounded) until a place is free; false when none came free in time.
+  bool Take();
+
+ private:
+  int fd_ = -1;
+};
+
 // Xvfb on a display number it picks itself, with a home folder of its own for the programs
 // started in it.
 class XServer {
@@ -147,6 +163,7 @@ class XServer {
   bool RequestClose(const std::string& window, std::string& error) const;
 
  private:
+  WindowSlot slot_;  // given up last, once the server has ended
   Child server_;
   Child window_manager_;  // ended before the server, as members go in reverse order
   TempDir home_;
