@@ -5,7 +5,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -58,8 +57,17 @@ TEST_F(PrinterTest, EachSpooledJobIsANewFileThatSortsByTime) {
 
   const std::vector<std::string> files = Files(root_ / "spool");
   ASSERT_EQ(files.size(), 2u);
-  const std::regex spool_name(R"(LPT1-\d{8}-\d{6}-\d{3}\.prn)");
-  for (const std::string& name : files) EXPECT_TRUE(std::regex_match(name, spool_name)) << name;
+  // LPT1-YYYYMMDD-HHMMSS-NNN.prn: the port, the date, the time and a sequence number.
+  const auto is_spool_name = [](const std::string& name) {
+    const std::string shape = "LPT1-########-######-###.prn";
+    if (name.size() != shape.size()) return false;
+    for (size_t i = 0; i < shape.size(); ++i) {
+      const bool digit = name[i] >= '0' && name[i] <= '9';
+      if (shape[i] == '#' ? !digit : name[i] != shape[i]) return false;
+    }
+    return true;
+  };
+  for (const std::string& name : files) EXPECT_TRUE(is_spool_name(name)) << name;
   EXPECT_EQ(Bytes(root_ / "spool" / files[0]), kJob);
   EXPECT_EQ(Bytes(root_ / "spool" / files[1]), second);
 }
