@@ -19,8 +19,7 @@
 namespace korvidex {
 namespace {
 
-constexpr int kTextureWidth = 640;
-constexpr int kTextureHeight = kScreenHeight;
+constexpr int kSourceWidth = 640;
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
@@ -34,6 +33,38 @@ SDL_Rect PictureRect(int w, int h) {
   return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
 }
 
+// For each of `out` picture pixels along one direction: the first of `in` source pixels it
+// covers and the share (0..256) of the next one. Enlarged, a picture pixel lies in one source
+// pixel or straddles two; made smaller, it takes the source pixel at its centre.
+void MapAxis(int in, int out, std::vector<PictureSample>& samples) {
+  samples.resize(static_cast<size_t>(std::max(out, 0)));
+  const double step = static_cast<double>(in) / out;
+  for (int o = 0; o < out; ++o) {
+    PictureSample& sample = samples[static_cast<size_t>(o)];
+    if (step >= 1.0) {
+      sample = PictureSample{std::min(in - 1, static_cast<int>((o + 0.5) * step)), 0};
+      continue;
+    }
+    const double end = (o + 1) * step;
+    const int first = std::min(in - 1, static_cast<int>(o * step));
+    const double boundary = first + 1.0;
+    int share = 0;
+    if (end > boundary + 1e-9 && first + 1 < in) share = static_cast<int>(std::lround((end - boundary) / step * 256));
+    sample = PictureSample{first, std::clamp(share, 0, 256)};
+  }
+}
+
+// Two colours mixed by the share (0..256) of the second.
+uint32_t Mix(uint32_t a, uint32_t b, int share) {
+  if (share == 0) return a;
+  const auto keep = static_cast<uint32_t>(256 - share);
+  const auto take = static_cast<uint32_t>(share);
+  const uint32_t red = (((a >> 16) & 0xFF) * keep + ((b >> 16) & 0xFF) * take) >> 8;
+  const uint32_t green = (((a >> 8) & 0xFF) * keep + ((b >> 8) & 0xFF) * take) >> 8;
+  const uint32_t blue = ((a & 0xFF) * keep + (b & 0xFF) * take) >> 8;
+  return 0xFF000000u | (red << 16) | (green << 8) | blue;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
@@ -44,25 +75,21 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
     return;
   }
-  // The picture is one small texture enlarged: drawn by SDL's own software renderer straight
-  // into the window, it needs no graphics driver, which would keep tens of megabytes and a
-  // pool of threads for it. SDL_RENDER_DRIVER and SDL_FRAMEBUFFER_ACCELERATION still choose
-  // otherwise.
-  SDL_SetHint(SDL_HINT_RENDER_DRIVER, "software");
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
   const int scale = std::clamp(options_.scale, 1, 10);
   window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
                              SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
-  if (window_ != nullptr) renderer_ = SDL_CreateRenderer(window_, -1, 0);
-  if (renderer_ != nullptr) {
-    screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                        kTextureWidth, kTextureHeight);
-  }
-  if (screen_texture_ == nullptr) {
+  // The program draws the picture itself into the window's surface, which SDL keeps in
+  // shared memory with the X server: no renderer, so no graphics driver is loaded (it would
+  // keep tens of megabytes and a pool of threads). SDL_FRAMEBUFFER_ACCELERATION set in the
+  // environment still chooses otherwise.
+  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
     std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    if (window_ != nullptr) SDL_DestroyWindow(window_);
+    window_ = nullptr;
     return;
   }
-  SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
+  source_.assign(static_cast<size_t>(kSourceWidth) * kScreenHeight, 0xFF000000u);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
@@ -84,14 +111,12 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
 
 SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
-  if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
-  if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
-  if (renderer_ != nullptr) SDL_DestroyRenderer(renderer_);
+  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
 }
 
-bool SdlHost::Ready() const { return screen_texture_ != nullptr; }
+bool SdlHost::Ready() const { return window_ != nullptr; }
 
 bool SdlHost::DisplayAvailable() {
   // Without a display server SDL could fall back to drivers that take over the console.
@@ -130,23 +155,8 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
-          Draw();
+          DrawWhole();
         }
-        break;
-      case SDL_RENDER_TARGETS_RESET:
-        Draw();
-        break;
-      case SDL_RENDER_DEVICE_RESET:
-        // Every texture is gone: make them anew and upload the screen again.
-        if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
-        sharp_texture_ = nullptr;
-        sharp_width_ = sharp_height_ = 0;
-        if (screen_texture_ != nullptr) SDL_DestroyTexture(screen_texture_);
-        screen_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_STREAMING,
-                                            kTextureWidth, kTextureHeight);
-        if (screen_texture_ != nullptr) SDL_SetTextureScaleMode(screen_texture_, SDL_ScaleModeNearest);
-        shown_any_ = false;
-        redraw_pending_ = screen_ != nullptr;
         break;
       default:
         break;
@@ -164,7 +174,7 @@ void SdlHost::HandleWindowKey(WindowKey key) {
       if (SDL_SetWindowFullscreen(window_, fullscreen_ ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP) == 0) {
         fullscreen_ = !fullscreen_;
       }
-      Draw();
+      DrawWhole();
       return;
     case WindowKey::ToggleArrowKeypad:
       translator_.arrows_as_keypad = !translator_.arrows_as_keypad;
@@ -225,28 +235,28 @@ void SdlHost::RequestScreenshot(const std::string& path) {
   if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
 }
 
-bool SdlHost::SameAsShown(const Screen& screen) const {
-  if (screen.Mode() != shown_mode_) return false;
-  for (int a = 0; a < 4; ++a) {
-    if (screen.PaletteColour(a) != shown_palette_[a]) return false;
+bool SdlHost::UpdateSource(const Screen& screen) {
+  bool same_look = shown_any_ && screen.Mode() == shown_mode_;
+  for (int a = 0; a < 4; ++a) same_look = same_look && screen.PaletteColour(a) == shown_palette_[a];
+  const auto& video = screen.Video();
+  bool any = false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    dirty_rows_[static_cast<size_t>(y)] = !(same_look && std::equal(row, row + kBytesPerRow, shown));
+    any = any || dirty_rows_[static_cast<size_t>(y)];
   }
-  return screen.Video() == shown_video_;
-}
+  if (!any) return false;
 
-void SdlHost::UpdateTexture(const Screen& screen) {
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (screen_texture_ == nullptr || SDL_LockTexture(screen_texture_, nullptr, &pixels, &pitch) != 0) return;
-  shown_video_ = screen.Video();
   shown_mode_ = screen.Mode();
   for (int a = 0; a < 4; ++a) shown_palette_[a] = screen.PaletteColour(a);
   std::array<uint32_t, 4> colours{};
   for (int a = 0; a < 4; ++a) colours[a] = Argb(DisplayColour(screen.PaletteColour(a)));
-  const auto& video = screen.Video();
   const bool wide = screen.Mode() == ScreenMode::Graphics640;
   for (int y = 0; y < kScreenHeight; ++y) {
+    if (!dirty_rows_[static_cast<size_t>(y)]) continue;
     const uint8_t* row = video.data() + y * kBytesPerRow;
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(pixels) + y * pitch);
+    uint32_t* out = &source_[static_cast<size_t>(y) * kSourceWidth];
     for (int b = 0; b < kBytesPerRow; ++b) {
       const unsigned byte = row[b];
       if (wide) {
@@ -260,55 +270,76 @@ void SdlHost::UpdateTexture(const Screen& screen) {
       }
     }
   }
-  SDL_UnlockTexture(screen_texture_);
+  shown_video_ = video;
+  return true;
 }
 
-void SdlHost::Draw() {
-  if (renderer_ == nullptr || screen_texture_ == nullptr || !shown_any_) return;
-  int out_w = 0, out_h = 0;
-  if (SDL_GetRendererOutputSize(renderer_, &out_w, &out_h) != 0) return;
-  const SDL_Rect picture = PictureRect(out_w, out_h);
+void SdlHost::MapPicture(int width, int height) {
+  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+  canvas_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
+  const SDL_Rect picture = PictureRect(width, height);
+  picture_x_ = picture.x;
+  picture_y_ = picture.y;
+  MapAxis(kSourceWidth, picture.w, column_samples_);
+  MapAxis(kScreenHeight, picture.h, row_samples_);
+}
 
-  // Enlarge by whole numbers first, then smooth only the remaining fraction.
-  const int kx = std::max(1, picture.w / kTextureWidth);
-  const int ky = std::max(1, picture.h / kTextureHeight);
-  SDL_Texture* source = screen_texture_;
-  const bool exact = picture.w == kx * kTextureWidth && picture.h == ky * kTextureHeight;
-  if (!exact && SDL_RenderTargetSupported(renderer_)) {
-    if (sharp_texture_ == nullptr || sharp_width_ != kx * kTextureWidth || sharp_height_ != ky * kTextureHeight) {
-      if (sharp_texture_ != nullptr) SDL_DestroyTexture(sharp_texture_);
-      sharp_width_ = kx * kTextureWidth;
-      sharp_height_ = ky * kTextureHeight;
-      sharp_texture_ = SDL_CreateTexture(renderer_, SDL_PIXELFORMAT_ARGB8888, SDL_TEXTUREACCESS_TARGET, sharp_width_,
-                                         sharp_height_);
-      if (sharp_texture_ != nullptr) SDL_SetTextureScaleMode(sharp_texture_, SDL_ScaleModeLinear);
+void SdlHost::Draw(bool whole) {
+  if (window_ == nullptr || !shown_any_) return;
+  SDL_Surface* surface = SDL_GetWindowSurface(window_);
+  if (surface == nullptr) return;
+  if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
+    MapPicture(surface->w, surface->h);
+    whole = true;
+  }
+  if (canvas_ == nullptr) return;
+  if (whole) SDL_FillRect(canvas_, nullptr, 0xFF000000u);
+  // Only the picture rows that show a changed source row are drawn again, and only they are
+  // sent to the display, as bands of neighbouring rows.
+  std::vector<SDL_Rect>& bands = changed_bands_;
+  bands.clear();
+  SDL_LockSurface(canvas_);
+  for (size_t r = 0; r < row_samples_.size(); ++r) {
+    const PictureSample& row = row_samples_[r];
+    const bool uses_next = row.next_share > 0;
+    if (!whole && !dirty_rows_[static_cast<size_t>(row.first)] &&
+        !(uses_next && dirty_rows_[static_cast<size_t>(row.first + 1)])) {
+      continue;
     }
-    if (sharp_texture_ != nullptr && SDL_SetRenderTarget(renderer_, sharp_texture_) == 0) {
-      SDL_RenderCopy(renderer_, screen_texture_, nullptr, nullptr);
-      SDL_SetRenderTarget(renderer_, nullptr);
-      source = sharp_texture_;
+    const uint32_t* upper = &source_[static_cast<size_t>(row.first) * kSourceWidth];
+    const uint32_t* lower = uses_next ? upper + kSourceWidth : upper;
+    for (int x = 0; x < kSourceWidth; ++x) mixed_row_[static_cast<size_t>(x)] = Mix(upper[x], lower[x], row.next_share);
+    const int y = picture_y_ + static_cast<int>(r);
+    auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(canvas_->pixels) + y * canvas_->pitch) + picture_x_;
+    for (const PictureSample& column : column_samples_) {
+      const auto at = static_cast<size_t>(column.first);
+      *out++ = Mix(mixed_row_[at], mixed_row_[std::min<size_t>(at + 1, kSourceWidth - 1)], column.next_share);
+    }
+    if (!bands.empty() && bands.back().y + bands.back().h == y) {
+      ++bands.back().h;
+    } else {
+      bands.push_back(SDL_Rect{0, y, canvas_->w, 1});
     }
   }
-  SDL_SetRenderDrawColor(renderer_, 0, 0, 0, 255);
-  SDL_RenderClear(renderer_);
-  SDL_RenderCopy(renderer_, source, nullptr, &picture);
-  SDL_RenderPresent(renderer_);
+  SDL_UnlockSurface(canvas_);
+  if (whole) bands.assign(1, SDL_Rect{0, 0, canvas_->w, canvas_->h});
+  if (bands.empty()) return;
+  for (SDL_Rect& band : bands) SDL_BlitSurface(canvas_, &band, surface, &band);
+  SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
   last_draw_ms_ = NowMs();
 }
 
 void SdlHost::Present(const Screen& screen) {
   screen_ = &screen;
-  if (shown_any_ && screen.Generation() != shown_generation_ && SameAsShown(screen)) {
-    // Redrawn but unchanged (the blink puts the same cell again and again): nothing to show.
-    shown_generation_ = screen.Generation();
-  }
-  if (!shown_any_ || screen.Generation() != shown_generation_) redraw_pending_ = true;
+  if (screen.Generation() != shown_generation_ || !shown_any_) redraw_pending_ = true;
   if (!redraw_pending_ || NowMs() - last_draw_ms_ < refresh_ms_) return;
-  UpdateTexture(screen);
   shown_generation_ = screen.Generation();
-  shown_any_ = true;
   redraw_pending_ = false;
-  Draw();
+  const bool first_frame = !shown_any_;
+  // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
+  if (!UpdateSource(screen)) return;
+  shown_any_ = true;
+  Draw(first_frame);
 }
 
 void SdlHost::Idle(double timeout_s) {

@@ -3,16 +3,24 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "core/screen.h"
 #include "platform/host.h"
 #include "platform/sdl_keymap.h"
 
 struct SDL_Window;
-struct SDL_Renderer;
-struct SDL_Texture;
+struct SDL_Surface;
+struct SDL_Rect;
 
 namespace korvidex {
+
+// Where one picture pixel takes its colour from: the first source pixel it covers and the
+// share (0..256) of the next one.
+struct PictureSample {
+  int first;
+  int next_share;
+};
 
 struct SdlHostOptions {
   // The window's first size: each pixel of the 320 x 200 screen is `scale` window pixels
@@ -27,9 +35,11 @@ struct SdlHostOptions {
 };
 
 // The emulated PC in a real window. Both screens are shown in a 4:3 picture, letterboxed in
-// a resizable window: each emulated pixel is first enlarged by whole numbers in each
-// direction, nearest-neighbour, and only the last step to the exact 4:3 size is smoothed, so
-// pixels stay even and sharp at every window size.
+// a resizable window: each window pixel takes the colour of the emulated pixel it lies in,
+// and only a window pixel that straddles two emulated pixels mixes their colours by how
+// much of it each covers, so pixels stay even and sharp at every window size. The picture
+// is drawn by the program into the window's own surface, and only the rows that changed are
+// drawn and sent to the display: a blinking cursor costs a few rows, not a whole frame.
 //
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
@@ -57,10 +67,13 @@ class SdlHost : public Host {
 
  private:
   void HandleWindowKey(WindowKey key);
-  void Draw();
-  void UpdateTexture(const Screen& screen);
-  // Whether the screen shows what the window shows already.
-  bool SameAsShown(const Screen& screen) const;
+  // Draws the picture rows made from the changed emulated rows, or the whole window.
+  void Draw(bool whole);
+  void DrawWhole() { Draw(true); }
+  // Takes the screen's changed rows into `source_` and marks them in `dirty_rows_`; returns
+  // false when none changed.
+  bool UpdateSource(const Screen& screen);
+  void MapPicture(int width, int height);
   void UpdateTitle();
   void WriteScreenshotPng(const std::string& path);
   void OpenAudio();
@@ -69,14 +82,20 @@ class SdlHost : public Host {
   SdlHostOptions options_;
   SdlKeyTranslator translator_;
   SDL_Window* window_ = nullptr;
-  SDL_Renderer* renderer_ = nullptr;
-  SDL_Texture* screen_texture_ = nullptr;  // 640 x 200; a 320-screen pixel is two texels
-  SDL_Texture* sharp_texture_ = nullptr;   // whole-number enlargement of screen_texture_
-  int sharp_width_ = 0, sharp_height_ = 0;
+  SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface
+  // The shown screen as 640 x 200 colours (a 320-screen pixel is two of them).
+  std::vector<uint32_t> source_;
+  // For each picture column and row: the first source column or row it covers, and the
+  // share (0..256) of the next one in it.
+  std::vector<PictureSample> column_samples_, row_samples_;
+  std::array<uint32_t, 640> mixed_row_{};  // one source row mixed with the next
+  std::array<bool, kScreenHeight> dirty_rows_{};
+  std::vector<SDL_Rect> changed_bands_;
+  int picture_x_ = 0, picture_y_ = 0;
 
   const Screen* screen_ = nullptr;  // the screen shown last, for redraws and screenshots
   uint64_t shown_generation_ = 0;
-  // What the texture holds, so that a screen put again unchanged is not drawn again.
+  // What the picture shows, so that only changed rows are drawn again.
   std::array<uint8_t, kVideoBytes> shown_video_{};
   ScreenMode shown_mode_ = ScreenMode::Graphics640;
   std::array<int, 4> shown_palette_{};
