@@ -17,9 +17,12 @@ function(korvidex_library name)
   target_link_libraries(korvidex_${name} PUBLIC ${ARG_DEPS})
 endfunction()
 
-# korvidex_test(FOLDER DEPS dep...): one GoogleTest executable for tests/FOLDER.
+# korvidex_test(FOLDER DEPS dep... [SERIAL filter]): one GoogleTest executable for
+# tests/FOLDER. The tests that the GoogleTest filter SERIAL names run alone, one after the
+# other, with nothing else beside them: those that open real windows, whose timing a busy
+# machine upsets.
 function(korvidex_test folder)
-  cmake_parse_arguments(ARG "" "" "DEPS" ${ARGN})
+  cmake_parse_arguments(ARG "" "SERIAL" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
@@ -30,5 +33,11 @@ function(korvidex_test folder)
     KORVIDEX_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}"
     KORVIDEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
   target_link_libraries(tests_${folder} PRIVATE ${ARG_DEPS} korvidex_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
-  gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+  if(ARG_SERIAL)
+    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL}" PROPERTIES LABELS ${folder})
+    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
+                         PROPERTIES LABELS ${folder} RUN_SERIAL TRUE)
+  else()
+    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+  endif()
 endfunction()
