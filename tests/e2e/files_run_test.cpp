@@ -14,7 +14,6 @@
 #include <string_view>
 #include <vector>
 
-#include "app/data_folder.h"
 #include "app/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
@@ -27,29 +26,6 @@ namespace fs = std::filesystem;
 
 constexpr std::string_view kStartUp = "Enter Enter Enter Enter Enter ";
 constexpr int kStoredColumns = 131;  // columns 0..130 of a large drawing
-
-// The program started again on a data folder that an earlier run left behind, wired as the
-// command line wires it.
-class RestartedRun {
- public:
-  explicit RestartedRun(const fs::path& data) : machine_(host_), editor_(std::make_unique<Editor>(machine_)) {
-    host_.screen = &machine_.screen;
-    std::string error;
-    if (!PrepareDataFolder(data, DriveFolder(data, 'A'), ShippedFiles(), error)) ADD_FAILURE() << error;
-    for (char letter = 'A'; letter <= 'D'; ++letter) machine_.drives.Map(letter, DriveFolder(data, letter));
-    machine_.printer.SetDefaultSpoolFolder(SpoolFolder(data).string());
-  }
-  void Run(std::string_view script) {
-    host_.AddScript(script);
-    RunProgram(*editor_);
-  }
-  Editor& editor() { return *editor_; }
-
- private:
-  MessageWatchingHost host_;
-  Machine machine_;
-  std::unique_ptr<Editor> editor_;
-};
 
 // Cells as another program would fill them: letters, digits, line pieces, pads and user
 // glyphs in the window's part, and beyond the window codes of both byte orders' worth,
@@ -143,7 +119,7 @@ TEST(FilesRun, SaveThenLoadAfterARestartGivesBackEveryCellOfColumns0To130) {
   EXPECT_EQ(saved.At(77, 127), 'n') << "the name stamp";
   EXPECT_EQ(ReadFileBytes(first.DriveA() / "KRV-ART.NEW").size(), 21229U);
 
-  RestartedRun second(first.data());
+  ProgramRun second(first.data());
   second.Run(std::string(kStartUp) + "F3 \"new\" Enter");
   const CellGrid& loaded = second.editor().drawing_store.drawings[0];
   for (int column = 0; column < kDrawingColumns; ++column) {

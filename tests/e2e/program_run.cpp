@@ -20,7 +20,14 @@ void MessageWatchingHost::Pace(double seconds) {
   HeadlessHost::Pace(seconds);
 }
 
-ProgramRun::ProgramRun() {
+ProgramRun::ProgramRun() : own_data_(std::in_place) {
+  data_path_ = own_data_->path();
+  Wire();
+}
+
+ProgramRun::ProgramRun(const fs::path& data) : data_path_(data) { Wire(); }
+
+void ProgramRun::Wire() {
   machine_ = std::make_unique<Machine>(host_);
   editor_ = std::make_unique<Editor>(*machine_);
   host_.screen = &machine_->screen;

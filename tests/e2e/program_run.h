@@ -40,12 +40,15 @@ class MessageWatchingHost : public HeadlessHost {
 
 class ProgramRun {
  public:
+  // A fresh data folder of its own, removed afterwards.
   ProgramRun();
+  // The program started again on a data folder that an earlier run left behind.
+  explicit ProgramRun(const std::filesystem::path& data);
   ProgramRun(const ProgramRun&) = delete;
   ProgramRun& operator=(const ProgramRun&) = delete;
 
-  const std::filesystem::path& data() const { return data_.path(); }
-  std::filesystem::path DriveA() const { return data_.path() / "A"; }
+  const std::filesystem::path& data() const { return data_path_; }
+  std::filesystem::path DriveA() const { return data_path_ / "A"; }
   std::string DriveFile(std::string_view name) const { return ReadFileText(DriveA() / name); }
   void RemoveDriveFile(std::string_view name) const { std::filesystem::remove(DriveA() / name); }
 
@@ -54,12 +57,16 @@ class ProgramRun {
 
   Editor& editor() { return *editor_; }
   Machine& machine() { return *machine_; }
+  const Screen& screen() const { return machine_->screen; }
   MessageWatchingHost& host() { return host_; }
   // Whether the run stands in the editor: the 320 x 200 screen with the prompt line.
   bool InEditor() const;
 
  private:
-  TempFolder data_;
+  void Wire();
+
+  std::optional<TempFolder> own_data_;
+  std::filesystem::path data_path_;
   MessageWatchingHost host_;
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Editor> editor_;

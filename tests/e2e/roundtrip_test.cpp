@@ -12,9 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/data_folder.h"
 #include "app/driver.h"
-#include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
 
@@ -22,30 +20,6 @@ namespace korvidex::e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// The program started again on a data folder that an earlier run left behind, wired as the
-// command line wires it.
-class RestartedRun {
- public:
-  explicit RestartedRun(const fs::path& data) : machine_(host_), editor_(std::make_unique<Editor>(machine_)) {
-    host_.screen = &machine_.screen;
-    std::string error;
-    if (!PrepareDataFolder(data, DriveFolder(data, 'A'), ShippedFiles(), error)) ADD_FAILURE() << error;
-    for (char letter = 'A'; letter <= 'D'; ++letter) machine_.drives.Map(letter, DriveFolder(data, letter));
-    machine_.printer.SetDefaultSpoolFolder(SpoolFolder(data).string());
-  }
-  void Run(std::string_view script) {
-    host_.AddScript(script);
-    RunProgram(*editor_);
-  }
-  Editor& editor() { return *editor_; }
-  const Screen& screen() const { return machine_.screen; }
-
- private:
-  MessageWatchingHost host_;
-  Machine machine_;
-  std::unique_ptr<Editor> editor_;
-};
 
 // The picture's 2 x 2 cells, from screen cell (18, 11) on; the bitmap cursor starts there.
 constexpr int kPictureColumn = 18, kPictureRow = 11;
@@ -171,7 +145,7 @@ TEST(RoundTrip, AnInstalledPictureDrawsTheSameAfterSaveQuitRestartAndLoad) {
   }
   EXPECT_EQ(changed_words, picture_words) << "nothing but the four glyphs changed in the user set";
 
-  RestartedRun second(first.data());
+  ProgramRun second(first.data());
   second.Run(kRestartAndLoad);
   EXPECT_EQ(TextAt(second.screen(), 25, 1, 3), "abc") << "the loaded name at the prompt line";
   EXPECT_EQ(PictureCodes(second.editor()), codes);
