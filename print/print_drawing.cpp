@@ -141,10 +141,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
 // Fast printing takes the printer settings from the file again, so that a changed printer
 // needs no restart; the monitor setting stays as it is.
 void RereadPrinterSettings(Editor& editor) {
-  const Settings from_file = ReadSettingsFile(editor.machine.drives, SettingsFileName(editor));
-  const std::string monitor_type = editor.settings.monitor_type;
-  editor.settings = from_file;
-  editor.settings.monitor_type = monitor_type;
+  editor.settings = ReadPrinterSettings(editor.machine.drives, SettingsFileName(editor), editor.settings);
 }
 
 }  // namespace

@@ -34,14 +34,14 @@ void WriteSettingsFile(const Drives& drives, const std::string& dos_name, const 
   drives.WriteTextFile(dos_name, FormatSettingsLine(settings));
 }
 
-Settings ReadSettingsFile(const Drives& drives, const std::string& dos_name) {
-  const std::vector<uint8_t> bytes = drives.ReadFile(dos_name, kMaxSettingsBytes);
-  TextItemReader reader(bytes);
-  std::array<std::string, kSettingsItems> items;
+namespace {
+
+// The port and the eight numbers, the first nine items of the file.
+void ReadPrinterItems(TextItemReader& reader, Settings& settings) {
+  std::array<std::string, kSettingsItems - 1> items;
   for (std::string& item : items) {
     if (!reader.Next(item)) throw DosError{dos_code::kInputPastEnd};
   }
-  Settings settings;
   settings.printer_port = items[0];
   settings.feed24_command = ReadNumber(items[1]);
   settings.feed24_amount = ReadNumber(items[2]);
@@ -51,7 +51,24 @@ Settings ReadSettingsFile(const Drives& drives, const std::string& dos_name) {
   settings.graphics_command = ReadNumber(items[6]);
   settings.graphics_count_low = ReadNumber(items[7]);
   settings.graphics_count_high = ReadNumber(items[8]);
-  settings.monitor_type = items[9];
+}
+
+}  // namespace
+
+Settings ReadSettingsFile(const Drives& drives, const std::string& dos_name) {
+  const std::vector<uint8_t> bytes = drives.ReadFile(dos_name, kMaxSettingsBytes);
+  TextItemReader reader(bytes);
+  Settings settings;
+  ReadPrinterItems(reader, settings);
+  if (!reader.Next(settings.monitor_type)) throw DosError{dos_code::kInputPastEnd};
+  return settings;
+}
+
+Settings ReadPrinterSettings(const Drives& drives, const std::string& dos_name, const Settings& current) {
+  const std::vector<uint8_t> bytes = drives.ReadFile(dos_name, kMaxSettingsBytes);
+  TextItemReader reader(bytes);
+  Settings settings = current;
+  ReadPrinterItems(reader, settings);
   return settings;
 }
 

@@ -193,6 +193,21 @@ TEST_F(PrintDrawingTest, FastPrintingReadsThePrinterSettingsFromTheFileAgain) {
   EXPECT_TRUE(Printed("lpt1.prn") == Expected(Settings{}, {PrintQuality::Corrected, 2, Polarity::Positive}));
 }
 
+TEST_F(PrintDrawingTest, FastPrintingStopsReadingTheSettingsFileAfterThePrinterItems) {
+  // The monitor type that would follow the eighth number is not read, so a file without it
+  // serves, and the monitor setting held in memory stays.
+  drive.Write("KRV-PRN.CDE", "\"LPT1\",74,23,74,11,5,75,192,3\r\n");
+  Print("f Enter");
+  EXPECT_FALSE(failure_code.has_value());
+  Settings expected;
+  expected.feed24_amount = 23;
+  expected.graphics_command = 75;
+  EXPECT_TRUE(Printed("lpt1.prn") == Expected(expected, PrintOptions{}));
+  EXPECT_EQ(editor->settings.feed24_amount, 23);
+  EXPECT_EQ(editor->settings.monitor_type, "C");
+  ExpectCleanEnd();
+}
+
 TEST_F(PrintDrawingTest, EscWhilePrintingFinishesTheBandInProgress) {
   // Keys arrive one per keyboard read, and a band reads once per cell it sends: 80 reads a
   // fast band, 160 for a corrected column of two passes. The Esc comes in the second band.
