@@ -69,6 +69,7 @@ class Keyboard {
   // The next key, or the empty text. Never waits.
   KeyText ReadKey();
   bool HasKey() const { return count_ > 0; }
+  int FreeSlots() const { return kCapacity - count_; }
   uint8_t ShiftState() const { return shift_state_; }
   // Lock bits the host keeps (NumLock, CapsLock, ...); the held-key bits come with each key.
   uint8_t LockState() const { return lock_state_; }

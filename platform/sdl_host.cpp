@@ -20,6 +20,8 @@ namespace korvidex {
 namespace {
 
 constexpr int kSourceWidth = 640;
+// Esc presses that bring any mode back to the character mode's command loop.
+constexpr int kKeysToLeave = 4;
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
@@ -146,10 +148,16 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         translator_.TextInput(event.text.text, keyboard);
         break;
       case SDL_QUIT:
-        // The first request asks the program to end itself (F10 opens its exit questions);
-        // only a second one ends the run without them. A request that finds the key buffer
-        // full is not counted, so no close ever skips the questions unseen.
-        if (close_requests_ > 0 || keyboard.Push(KeyText::Extended(key::kF10), keyboard.LockState())) {
+        // The first request asks the program to end itself: Esc, as often as it takes to
+        // leave the deepest mode (a drag in the edit mode, the edit mode, the bitmap mode),
+        // then F10, which opens the exit questions in the character mode. Only a second
+        // request ends the run without them. A request that finds no room in the key buffer
+        // is not counted, so no close ever skips the questions unseen.
+        if (close_requests_ > 0) {
+          ++close_requests_;
+        } else if (keyboard.FreeSlots() >= kKeysToLeave + 1) {
+          for (int i = 0; i < kKeysToLeave; ++i) keyboard.Push(KeyText::Character(key::kEsc), keyboard.LockState());
+          keyboard.Push(KeyText::Extended(key::kF10), keyboard.LockState());
           ++close_requests_;
         }
         break;

@@ -43,8 +43,9 @@ struct SdlHostOptions {
 //
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
-// `arrows_as_keypad`. Closing the window the first time presses F10, which starts the
-// program's own exit questions; a second close ends the run at once.
+// `arrows_as_keypad`. Closing the window the first time presses Esc until any mode is back
+// in the character mode, then F10, which starts the program's own exit questions; a second
+// close ends the run at once.
 class SdlHost : public Host {
  public:
   explicit SdlHost(SdlHostOptions options);

@@ -148,5 +148,16 @@ TEST_F(DesktopSession, FirstCloseRequestAsksTheExitQuestionsAndTheSecondQuits) {
   EXPECT_TRUE(run.SameFiles());
 }
 
+TEST_F(DesktopSession, FirstCloseRequestInBitmapModeLeavesItAndAsksTheExitQuestions) {
+  WindowAndHeadless run(x, kEditing + " Ctrl+B Ctrl+L", "close-bitmap");
+  ASSERT_TRUE(run.SameFinalScreen());
+  std::string error;
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " Ctrl+B Ctrl+L Esc Esc F10"))
+      << "the first close did not bring the line submode back to the exit questions";
+  ASSERT_TRUE(run.program().Running());
+}
+
 }  // namespace
 }  // namespace korvidex::e2e
