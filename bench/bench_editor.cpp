@@ -8,10 +8,9 @@
 #include <memory>
 #include <new>
 
+#include "bench/busy_editor.h"
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
-#include "platform/headless_host.h"
-#include "platform/machine.h"
 
 namespace {
 
@@ -39,29 +38,15 @@ void operator delete[](void* memory, std::size_t) noexcept { Release(memory); }
 namespace korvidex {
 namespace {
 
-// An editor with every glyph drawn and every window cell holding a glyph, so that no cell
-// takes the blank shortcut.
-struct BenchEditor {
-  BenchEditor() : machine(host), editor(std::make_unique<Editor>(machine)) {
-    for (int code = 0; code <= kLastUserCode; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) {
-        editor->glyphs.Row(code, row) = static_cast<uint16_t>(code * 31 + row * 7 + 1);
-      }
-    }
-    for (int row = 0; row < kDrawingRows; ++row) {
-      for (int column = 0; column < kDrawingColumns; ++column) {
-        editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(128 + (row * 7 + column) % 4000);
-      }
-    }
-    RedrawEditorScreen(*editor);
-  }
-  HeadlessHost host;
-  Machine machine;
-  std::unique_ptr<Editor> editor;
-};
+// Every glyph drawn and every window cell holding a glyph, so that no cell takes the blank
+// shortcut.
+auto MakeBenchEditor() {
+  return BusyEditor([](int code, int row) { return static_cast<uint16_t>(code * 31 + row * 7 + 1); },
+                    [](int row, int column) { return static_cast<GlyphCode>(128 + (row * 7 + column) % 4000); });
+}
 
 void BM_RedrawEditorScreen(benchmark::State& state) {
-  BenchEditor bench;
+  auto bench = MakeBenchEditor();
   for (auto _ : state) {
     benchmark::DoNotOptimize(RedrawEditorScreen(*bench.editor));
     benchmark::DoNotOptimize(bench.machine.screen.Video().data());
@@ -71,7 +56,7 @@ BENCHMARK(BM_RedrawEditorScreen)->Unit(benchmark::kMicrosecond);
 
 // One poll pass as the command loop makes it: read a key (none), blink.
 void BM_BlinkPollPass(benchmark::State& state) {
-  BenchEditor bench;
+  auto bench = MakeBenchEditor();
   Editor& editor = *bench.editor;
   double now = 43200.0;
   const Cell cursor{18, 11};
