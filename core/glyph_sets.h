@@ -37,6 +37,11 @@ struct GlyphSets {
     return code < kFirstUserCode ? main_glyph_set[row * kGlyphsPerSet + code]
                                  : user_glyph_set[row * kGlyphsPerSet + (code - kFirstUserCode)];
   }
+  // Every change of a glyph's picture goes through here or `SetRow`, so that anything kept
+  // in step with the sets has one place to hear of it.
+  void SetImage(int code, const GlyphImage& image) {
+    for (int row = 0; row < kGlyphRows; ++row) Row(code, row) = image[row];
+  }
   GlyphImage Image(int code) const {
     GlyphImage image{};
     for (int row = 0; row < kGlyphRows; ++row) image[row] = Row(code, row);

@@ -31,6 +31,9 @@ class Host {
   virtual void Beep() = 0;
   // Writes the screen to a file for the `screenshot:` script token and `--screenshot`.
   virtual void RequestScreenshot(const std::string& /*path*/) {}
+  // Shows a short line of the program's status outside the emulated screen: the window's
+  // title, the page beside the canvas. Hosts without such a place ignore it.
+  virtual void ShowStatus(const std::string& /*status*/) {}
 };
 
 }  // namespace korvidex

@@ -207,9 +207,18 @@ void SdlHost::HandleWindowKey(WindowKey key) {
   }
 }
 
+void SdlHost::ShowStatus(const std::string& status) {
+  if (status == status_) return;
+  status_ = status;
+  UpdateTitle();
+}
+
 void SdlHost::UpdateTitle() {
   if (window_ == nullptr) return;
-  SDL_SetWindowTitle(window_, translator_.arrows_as_keypad ? "KORVIDEX - Shift+arrows act as the keypad" : "KORVIDEX");
+  std::string title = "KORVIDEX";
+  if (!status_.empty()) title += " - " + status_;
+  if (translator_.arrows_as_keypad) title += " - Shift+arrows act as the keypad";
+  SDL_SetWindowTitle(window_, title.c_str());
 }
 
 void SdlHost::WriteScreenshotPng(const std::string& path) {

@@ -65,6 +65,7 @@ class SdlHost : public Host {
   void Pace(double seconds) override;
   void Beep() override;
   void RequestScreenshot(const std::string& path) override;
+  void ShowStatus(const std::string& status) override;
 
  private:
   void HandleWindowKey(WindowKey key);
@@ -81,6 +82,7 @@ class SdlHost : public Host {
   uint64_t NowMs() const;
 
   SdlHostOptions options_;
+  std::string status_;  // the program's status, shown in the title
   SdlKeyTranslator translator_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface
