@@ -29,8 +29,11 @@ void StartAtLoopTop(Editor& editor) {
   bitmap.pixel_cursor = PixelPoint{static_cast<int16_t>(editor.cursor_cell.column * 8),
                                    static_cast<int16_t>(editor.cursor_cell.row * 8)};
   ShowPositionTicks(editor);
-  SaveUnderCursor(editor);
+  // The label goes up before the block under the cross is saved: a submode may hand the
+  // cursor back on a label cell, and the first move would otherwise put back a letter of the
+  // submode's label.
   ShowModeLabel(editor, "btmp");
+  SaveUnderCursor(editor);
   editor.cursor_cell = Cell{static_cast<int16_t>(bitmap.pixel_cursor.x / 8),
                             static_cast<int16_t>(bitmap.pixel_cursor.y / 8)};
 }
