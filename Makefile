@@ -1,4 +1,4 @@
-# make run   installs what is missing, builds and opens the editor in a window.
+# make run   installs what is missing, builds the program alone and opens it in a window.
 # make test  installs what is missing, builds and runs every test: the suite, a bounded run
 #            of every fuzzer, and the suite again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer.
@@ -19,7 +19,12 @@ build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
 
-run: build
+# Only the program is built, quietly: its compiler output goes to a log that is shown when
+# the build fails.
+run: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
+	@echo "Building $(BUILD)/korvidex"
+	@cmake --build $(BUILD) --target korvidex -j $(JOBS) >$(BUILD)/run-build.log 2>&1 || { cat $(BUILD)/run-build.log; exit 1; }
 	@bash scripts/run-window $(BUILD)/korvidex
 
 test: build
