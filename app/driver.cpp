@@ -5,6 +5,7 @@
 #include "editor/editor_screen.h"
 #include "bitmap/bitmap_loop.h"
 #include "editor/message_box.h"
+#include "editor/status.h"
 #include "files/directory.h"
 #include "files/drawing_files.h"
 #include "files/exit_sequence.h"
@@ -31,6 +32,33 @@ Resume HandleDosError(Editor& editor, int code) {
   const ErrorHandlerFn handler = editor.error_handler.handler;
   return handler != nullptr ? handler(editor, code) : ReportUnhandledFailure(editor, code);
 }
+
+// The mode the status line names while a step runs. Start-up has none; every command that
+// F-keys and Alt-F9 start belongs to the character mode it returns to.
+StatusMode ModeOfStep(Resume where, StatusMode current) {
+  switch (where) {
+    case Resume::Startup:
+    case Resume::StartupQuestions:
+      return StatusMode::None;
+    case Resume::BitmapTop: return StatusMode::Bitmap;
+    case Resume::EditEntry: return StatusMode::Edit;
+    case Resume::Quit: return current;
+    default: return StatusMode::Character;
+  }
+}
+
+// Publishes the status line whenever the program waits, for as long as it runs.
+class StatusWatcher final : public IdleWatcher {
+ public:
+  explicit StatusWatcher(Editor& editor) : editor_(editor) { editor_.machine.SetIdleWatcher(this); }
+  ~StatusWatcher() override { editor_.machine.SetIdleWatcher(nullptr); }
+  StatusWatcher(const StatusWatcher&) = delete;
+  StatusWatcher& operator=(const StatusWatcher&) = delete;
+  void BeforeIdle() override { PublishStatus(editor_); }
+
+ private:
+  Editor& editor_;
+};
 
 }  // namespace
 
@@ -69,9 +97,11 @@ Resume RunStep(Editor& editor, Resume where) {
 }
 
 void RunProgram(Editor& editor) {
+  const StatusWatcher status_watcher(editor);
   Resume where = Resume::Startup;
   try {
     while (where != Resume::Quit) {
+      editor.status.mode = ModeOfStep(where, editor.status.mode);
       try {
         where = RunStep(editor, where);
       } catch (const DosError& failure) {

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <optional>
 #include <string>
 
 namespace korvidex {
@@ -11,6 +12,13 @@ class Screen;
 // of a key script, or a window that is closed for good. It unwinds to the program driver,
 // which ends the run normally. Besides DosError it is the only exception in the program.
 struct RunEnded {};
+
+// A file written on the program's behalf, for the status line's note of where it went:
+// `where` as a user finds it (a path), and whether it was written.
+struct WrittenFile {
+  std::string where;
+  bool written = true;
+};
 
 // What drives the emulated PC: a real window for users, a scripted headless host for tests
 // and batch work. The editor never sees which one it runs on.
@@ -34,6 +42,9 @@ class Host {
   // Shows a short line of the program's status outside the emulated screen: the window's
   // title, the page beside the canvas. Hosts without such a place ignore it.
   virtual void ShowStatus(const std::string& /*status*/) {}
+  // A file the host wrote on its own since it was last asked (the window's screenshot key),
+  // given once; nothing when there is none.
+  virtual std::optional<WrittenFile> TakeWrittenFile() { return std::nullopt; }
 };
 
 }  // namespace korvidex

@@ -8,6 +8,14 @@
 
 namespace korvidex {
 
+// Told each time the program is about to wait, so that it can show what changed outside the
+// emulated screen (its status line) before it sleeps.
+class IdleWatcher {
+ public:
+  virtual ~IdleWatcher() = default;
+  virtual void BeforeIdle() = 0;
+};
+
 // The emulated PC the editor runs on: screen, keyboard, clock, drives and printer ports,
 // fed and shown by a host.
 class Machine {
@@ -32,6 +40,7 @@ class Machine {
   // Called by a waiting loop whose poll found no key: shows the screen and sleeps until
   // input or `max_wait_s`, whichever is first. Never spins.
   void Idle(double max_wait_s) {
+    if (idle_watcher_ != nullptr) idle_watcher_->BeforeIdle();
     host_->Present(screen);
     host_->Idle(max_wait_s);
   }
@@ -49,9 +58,12 @@ class Machine {
     host_->Pace(seconds);
   }
   void Beep() { host_->Beep(); }
+  // At most one watcher; nullptr removes it.
+  void SetIdleWatcher(IdleWatcher* watcher) { idle_watcher_ = watcher; }
 
  private:
   Host* host_;
+  IdleWatcher* idle_watcher_ = nullptr;
 };
 
 }  // namespace korvidex

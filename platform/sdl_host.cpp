@@ -201,7 +201,7 @@ void SdlHost::HandleWindowKey(WindowKey key) {
       for (int n = 2; fs::exists(path, ignored) && n < 100; ++n) {
         path = fs::path(options_.screenshot_dir) / (std::string(stamp) + "-" + std::to_string(n) + ".png");
       }
-      WriteScreenshotPng(path.string());
+      written_file_ = WrittenFile{path.string(), WriteScreenshotPng(path.string())};
       return;
     }
   }
@@ -221,7 +221,9 @@ void SdlHost::UpdateTitle() {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void SdlHost::WriteScreenshotPng(const std::string& path) {
+std::optional<WrittenFile> SdlHost::TakeWrittenFile() { return std::exchange(written_file_, std::nullopt); }
+
+bool SdlHost::WriteScreenshotPng(const std::string& path) {
   // Each emulated row becomes 4 or 5 picture rows, so that the picture has the 4:3 shape
   // the screen has on a monitor.
   std::vector<unsigned char> rgb(static_cast<size_t>(kShotWidth) * kShotHeight * 3);
@@ -243,7 +245,9 @@ void SdlHost::WriteScreenshotPng(const std::string& path) {
   if (!WriteRgbPng(path, kShotWidth, kShotHeight, rgb.data(), error)) {
     std::fprintf(stderr, "korvidex: screenshot not written: %s\n", error.c_str());
     Beep();
+    return false;
   }
+  return true;
 }
 
 void SdlHost::RequestScreenshot(const std::string& path) {

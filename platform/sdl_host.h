@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -66,6 +67,7 @@ class SdlHost : public Host {
   void Beep() override;
   void RequestScreenshot(const std::string& path) override;
   void ShowStatus(const std::string& status) override;
+  std::optional<WrittenFile> TakeWrittenFile() override;
 
  private:
   void HandleWindowKey(WindowKey key);
@@ -77,12 +79,13 @@ class SdlHost : public Host {
   bool UpdateSource(const Screen& screen);
   void MapPicture(int width, int height);
   void UpdateTitle();
-  void WriteScreenshotPng(const std::string& path);
+  bool WriteScreenshotPng(const std::string& path);
   void OpenAudio();
   uint64_t NowMs() const;
 
   SdlHostOptions options_;
   std::string status_;  // the program's status, shown in the title
+  std::optional<WrittenFile> written_file_;  // the screenshot key's file, until the program takes it
   SdlKeyTranslator translator_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface

@@ -2,6 +2,8 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
+#include <vector>
 
 #include "core/glyph_sets.h"
 
@@ -20,6 +22,8 @@ struct CompiledGlyphSet {
   GlyphSetKind kind = GlyphSetKind::Main;
   GlyphSetStorage storage{};
   std::array<bool, kGlyphsPerSet> defined{};  // by index within the set
+  // The NAME of each "glyph CODE NAME" line, by code, in the order of the source.
+  std::vector<std::pair<int, std::string>> names;
 };
 
 // Compiles a glyph source. The text holds, after an optional "set main" or "set user" line,
