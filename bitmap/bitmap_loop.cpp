@@ -5,6 +5,7 @@
 #include "bitmap/fills.h"
 #include "bitmap/submodes.h"
 #include "editor/editor_screen.h"
+#include "editor/key_route.h"
 #include "ui/help.h"
 
 namespace korvidex {
@@ -38,10 +39,36 @@ void StartAtLoopTop(Editor& editor) {
                             static_cast<int16_t>(bitmap.pixel_cursor.y / 8)};
 }
 
-KeyText WaitKeyBlinkingCross(Editor& editor) {
+// A click on a cell of the drawing window is the arrow route that takes the cross there; the
+// wheel and clicks elsewhere mean nothing here.
+KeyRoute CrossRoute(const Editor& editor, PointerEvent event) {
+  KeyRoute route;
+  const int column = event.x_px / 8;
+  const int row = event.y_px / 8;
+  if (event.action != PointerAction::Click || editor.machine.screen.Mode() != ScreenMode::Graphics320) return route;
+  if (column < kLeftLimit / kCellStep || column > (kRightLimit + 1) / kCellStep || row < kUpLimit / kCellStep ||
+      row > (kDownLimit + 1) / kCellStep) {
+    return route;
+  }
+  const PixelPoint cross = editor.bitmap.pixel_cursor;
+  AddArrowMoves(route, column - cross.x / kCellStep, row - cross.y / kCellStep);
+  return route;
+}
+
+// The next key: the rest of a click's route first, then whatever the user does next.
+KeyText NextKey(Editor& editor, KeyRoute& route) {
+  if (route.Empty()) {
+    const UserInput input = editor.machine.ReadInput();
+    if (!input.pointer) return input.key;
+    route = CrossRoute(editor, *input.pointer);
+  }
+  return route.Next();
+}
+
+KeyText WaitKeyBlinkingCross(Editor& editor, KeyRoute& route) {
   Machine& machine = editor.machine;
   for (;;) {
-    const KeyText key = machine.ReadKey();
+    const KeyText key = NextKey(editor, route);
     switch (PollBlink(editor, kCrossShownSeconds, CycleReset::AtHalfSecond)) {
       case BlinkPhase::Shown: ShowCursorImage(editor); break;
       case BlinkPhase::Hidden: HideCursorImage(editor); break;
@@ -126,8 +153,9 @@ Resume BitmapLoop(Editor& editor) {
   for (;;) {
     StartAtLoopTop(editor);
     Outcome outcome = Outcome::KeepPolling;
+    KeyRoute route;
     while (outcome == Outcome::KeepPolling) {
-      outcome = Dispatch(editor, WaitKeyBlinkingCross(editor));
+      outcome = Dispatch(editor, WaitKeyBlinkingCross(editor, route));
     }
     if (outcome == Outcome::EditMode) return Resume::EditEntry;
     if (outcome == Outcome::Leave) return Resume::LoopTop;

@@ -3,6 +3,8 @@
 #include <optional>
 #include <string>
 
+#include "core/pointer.h"
+
 namespace korvidex {
 
 class Keyboard;
@@ -28,6 +30,9 @@ class Host {
 
   // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
   virtual void PumpInput(Keyboard& keyboard) = 0;
+  // The click or wheel step that came next, if one did; given once. While a report waits,
+  // the host pumps no further input, so that keys and clicks keep their order.
+  virtual std::optional<PointerEvent> TakePointer() { return std::nullopt; }
   // Shows the screen if it changed since it was last shown (at most once per refresh).
   virtual void Present(const Screen& screen) = 0;
   // Seconds since midnight (single precision is enough; the program rounds to float).

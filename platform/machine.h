@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
+
 #include "core/keyboard.h"
+#include "core/pointer.h"
 #include "core/screen.h"
 #include "platform/drives.h"
 #include "platform/host.h"
@@ -14,6 +17,13 @@ class IdleWatcher {
  public:
   virtual ~IdleWatcher() = default;
   virtual void BeforeIdle() = 0;
+};
+
+// The next thing the user did: a key, or a pointer report (a click or a wheel step).
+struct UserInput {
+  KeyText key;
+  std::optional<PointerEvent> pointer;
+  bool Empty() const { return key.Empty() && !pointer; }
 };
 
 // The emulated PC the editor runs on: screen, keyboard, clock, drives and printer ports,
@@ -30,9 +40,23 @@ class Machine {
   Host& host() { return *host_; }
 
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty.
+  // A loop that reads keys only gives the pointer no meaning: a waiting report is dropped.
   KeyText ReadKey() {
-    if (!keyboard.HasKey()) host_->PumpInput(keyboard);
+    if (!keyboard.HasKey()) {
+      (void)host_->TakePointer();
+      host_->PumpInput(keyboard);
+    }
     return keyboard.ReadKey();
+  }
+  // The next key or pointer report, in the order they came; never waits. For the loops
+  // that give clicks and wheel steps a meaning.
+  UserInput ReadInput() {
+    if (!keyboard.HasKey()) {
+      if (std::optional<PointerEvent> pointer = host_->TakePointer()) return UserInput{KeyText{}, pointer};
+      host_->PumpInput(keyboard);
+      if (!keyboard.HasKey()) return UserInput{KeyText{}, host_->TakePointer()};
+    }
+    return UserInput{keyboard.ReadKey(), std::nullopt};
   }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }

@@ -138,9 +138,23 @@ uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  // A pointer report ends the pump: what came after it waits until the program took it.
+  while (!pointer_ && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
+      case SDL_MOUSEMOTION:
+        SDL_ShowCursor(SDL_ENABLE);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        SDL_ShowCursor(SDL_ENABLE);
+        if (event.button.button == SDL_BUTTON_LEFT) pointer_ = ClickAt(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEWHEEL: {
+        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (steps != 0) pointer_ = PointerEvent{steps > 0 ? PointerAction::WheelUp : PointerAction::WheelDown, 0, 0};
+        break;
+      }
       case SDL_KEYDOWN:
+        SDL_ShowCursor(SDL_DISABLE);
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                                             keyboard));
         break;
@@ -171,6 +185,25 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
     }
   }
   if (close_requests_ >= 2) throw RunEnded{};
+}
+
+std::optional<PointerEvent> SdlHost::TakePointer() { return std::exchange(pointer_, std::nullopt); }
+
+std::optional<PointerEvent> SdlHost::ClickAt(int window_x, int window_y) const {
+  if (window_ == nullptr || canvas_ == nullptr || screen_ == nullptr || column_samples_.empty() || row_samples_.empty()) {
+    return std::nullopt;
+  }
+  // Mouse places come in window points, the picture is laid out in surface pixels.
+  int points_w = 0, points_h = 0;
+  SDL_GetWindowSize(window_, &points_w, &points_h);
+  if (points_w <= 0 || points_h <= 0) return std::nullopt;
+  const int64_t x = int64_t{window_x} * canvas_->w / points_w - picture_x_;
+  const int64_t y = int64_t{window_y} * canvas_->h / points_h - picture_y_;
+  const auto picture_w = static_cast<int64_t>(column_samples_.size());
+  const auto picture_h = static_cast<int64_t>(row_samples_.size());
+  if (x < 0 || y < 0 || x >= picture_w || y >= picture_h) return std::nullopt;
+  return PointerEvent{PointerAction::Click, static_cast<int>(x * screen_->Width() / picture_w),
+                      static_cast<int>(y * kScreenHeight / picture_h)};
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {

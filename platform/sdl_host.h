@@ -42,6 +42,10 @@ struct SdlHostOptions {
 // is drawn by the program into the window's own surface, and only the rows that changed are
 // drawn and sent to the display: a blinking cursor costs a few rows, not a whole frame.
 //
+// The mouse: a left click on the picture and each wheel step are reported to the program,
+// which decides what they mean. The pointer hides while keys are typed and shows again when
+// it moves.
+//
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
 // `arrows_as_keypad`. Closing the window the first time presses Esc until any mode is back
@@ -68,9 +72,12 @@ class SdlHost : public Host {
   void RequestScreenshot(const std::string& path) override;
   void ShowStatus(const std::string& status) override;
   std::optional<WrittenFile> TakeWrittenFile() override;
+  std::optional<PointerEvent> TakePointer() override;
 
  private:
   void HandleWindowKey(WindowKey key);
+  // The emulated pixel under a window point, if the picture is there.
+  std::optional<PointerEvent> ClickAt(int window_x, int window_y) const;
   // Draws the picture rows made from the changed emulated rows, or the whole window.
   void Draw(bool whole);
   void DrawWhole() { Draw(true); }
@@ -110,6 +117,8 @@ class SdlHost : public Host {
   uint64_t last_draw_ms_ = 0;
   uint64_t refresh_ms_ = 16;
 
+  // A click or wheel step not yet taken by the program; input behind it stays in SDL's queue.
+  std::optional<PointerEvent> pointer_;
   int close_requests_ = 0;
   bool fullscreen_ = false;
 
