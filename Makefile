@@ -2,13 +2,18 @@
 # make test  installs what is missing, builds and runs every test: the suite, a bounded run
 #            of every fuzzer, and the suite again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer.
+# make install   the program, its desktop entry, icons, metainfo and man page under PREFIX
+#                (default /usr/local), staged under DESTDIR when given.
+# make package   a .deb of the same files (prefix /usr) in BUILD.
 # make fuzz  the fuzzers alone (FUZZ_SECONDS each; `make fuzz FUZZ_SECONDS=600` searches longer).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test fuzz sanitize bench measure clean
+PREFIX ?= /usr/local
+
+.PHONY: all deps build run test fuzz sanitize bench measure clean install package
 
 all: build
 
@@ -49,6 +54,16 @@ measure: build
 .PHONY: docs
 docs: build
 	@bash docs/make-screenshots $(BUILD)/korvidex
+
+install: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX="$(PREFIX)" >/dev/null
+	@cmake --build $(BUILD) --target korvidex korvidex_desktop_files -j $(JOBS)
+	@DESTDIR="$(DESTDIR)" cmake --install $(BUILD) --prefix "$(PREFIX)"
+
+package: deps
+	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) -DCMAKE_INSTALL_PREFIX=/usr >/dev/null
+	@cmake --build $(BUILD) --target korvidex korvidex_desktop_files -j $(JOBS)
+	@cd $(BUILD) && cpack -G DEB
 
 clean:
 	@rm -rf $(BUILD)
