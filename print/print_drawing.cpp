@@ -8,6 +8,7 @@
 #include "core/dos_error.h"
 #include "editor/cells.h"
 #include "editor/message_box.h"
+#include "editor/status.h"
 #include "print/print_stream.h"
 #include "startup/settings_file.h"
 
@@ -136,6 +137,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
     throw;
   }
   job->Close();
+  NotePrintJob(editor, WrittenFile{settings.printer_port, true});
 }
 
 // Fast printing takes the printer settings from the file again, so that a changed printer

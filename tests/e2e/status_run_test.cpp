@@ -1,0 +1,50 @@
+// Whole-program runs: what writes files leaves a note of where it went in the status line
+// the host is given, and a failed write names the host path.
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "e2e/program_run.h"
+
+namespace korvidex::e2e {
+namespace {
+
+const std::string kEditing = "Enter Enter Enter Enter Enter \"abc\" ";
+
+struct NoteCase {
+  const char* what;
+  const char* keys;
+  int failing_writes;
+  const char* note;  // the status line's start; a "%" stands for drive A's host folder
+};
+
+class WrittenFileNote : public ::testing::TestWithParam<NoteCase> {};
+
+TEST_P(WrittenFileNote, LeadsTheStatusLine) {
+  ProgramRun run;
+  run.machine().drives.faults.fail_writes_with = GetParam().failing_writes;
+  run.Run(kEditing + GetParam().keys);
+  std::string note = GetParam().note;
+  if (const size_t at = note.find('%'); at != std::string::npos) note.replace(at, 1, run.DriveA().string());
+  const std::string& shown = run.editor().status.published;
+  EXPECT_TRUE(shown.starts_with(note + " | drawing 1 ")) << shown;
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, WrittenFileNote,
+    ::testing::Values(NoteCase{"save", "F9 \"rcf\" Enter", 0, "Saved A/KRV-ART.RCF"},
+                      NoteCase{"pcx", "Alt+F9 \"rcf\" Enter", 0, "Saved A/RCF.PCX"},
+                      NoteCase{"print", "F8 \"f\" Enter wait:1", 0, "Printed to LPT1"},
+                      NoteCase{"failed_save", "F9 \"rcf\" Enter wait:1", 61, "Not saved: %/KRV-ART.RCF"}),
+    [](const ::testing::TestParamInfo<NoteCase>& param) { return std::string(param.param.what); });
+
+TEST(WrittenFileNote, GoesAfterThreeSeconds) {
+  ProgramRun run;
+  run.Run(kEditing + "F9 \"rcf\" Enter wait:3.1 Right");
+  EXPECT_TRUE(run.editor().status.published.starts_with("drawing 1 rcf | col 22 row 11 |"))
+      << run.editor().status.published;
+}
+
+}  // namespace
+}  // namespace korvidex::e2e
