@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "bitmap/bitmap_loop.h"
+#include "bitmap_fixture.h"
 #include "support/pointer_host.h"
 
 namespace korvidex::testing {
@@ -58,21 +59,15 @@ TEST_P(CrossPointerTest, HasTheEffectOfItsArrows) {
   EXPECT_TRUE(clicked.machine.screen.Video() == typed.machine.screen.Video()) << "the screens differ";
 }
 
-std::string Times(const char* key, int n) {
-  std::string keys;
-  for (int i = 0; i < n; ++i) (keys += key) += ' ';
-  return keys;
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Cases, CrossPointerTest,
     ::testing::Values(
-        CrossCase{"cell", {10, 10}, {ClickOnCell(20, 5)}, "", Times("Right", 10) + Times("Up", 5)},
+        CrossCase{"cell", {10, 10}, {ClickOnCell(20, 5)}, "", Repeat("Right", 10) + Repeat("Up", 5)},
         // Anywhere inside a cell's square picks that cell.
         CrossCase{"square_corner", {10, 10}, {PointerEvent{PointerAction::Click, 7 * 8 + 7, 15 * 8}}, "",
-                  Times("Left", 3) + Times("Down", 5)},
+                  Repeat("Left", 3) + Repeat("Down", 5)},
         CrossCase{"window_edges", {10, 10}, {ClickOnCell(37, 23), ClickOnCell(1, 1)}, "f",
-                  Times("Right", 27) + Times("Down", 13) + Times("Left", 36) + Times("Up", 22) + "f"},
+                  Repeat("Right", 27) + Repeat("Down", 13) + Repeat("Left", 36) + Repeat("Up", 22) + "f"},
         CrossCase{"nothing",
                   {10, 10},
                   {ClickOnCell(0, 5), ClickOnCell(38, 5), ClickOnCell(5, 24), PointerEvent{PointerAction::WheelDown, 0, 0},

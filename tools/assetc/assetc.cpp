@@ -41,15 +41,22 @@ int Report(const std::string& path, const korvidex::SourceError& error) {
   return 1;
 }
 
-int CompileGlyphs(const std::string& source, const std::string& out) {
+// Reads and compiles a glyph source; false after reporting why not.
+bool ReadGlyphSource(const std::string& source, korvidex::CompiledGlyphSet& set) {
   std::string text;
   if (!ReadText(source, text)) {
     std::cerr << source << ": cannot be read\n";
-    return 1;
+    return false;
   }
-  korvidex::CompiledGlyphSet set;
   korvidex::SourceError error;
-  if (!korvidex::CompileGlyphSource(text, set, error)) return Report(source, error);
+  if (korvidex::CompileGlyphSource(text, set, error)) return true;
+  Report(source, error);
+  return false;
+}
+
+int CompileGlyphs(const std::string& source, const std::string& out) {
+  korvidex::CompiledGlyphSet set;
+  if (!ReadGlyphSource(source, set)) return 1;
   if (!WriteBytes(out, korvidex::BuildMemoryImage(set.storage, korvidex::kMemoryImageMaxBytes))) {
     std::cerr << out << ": cannot be written\n";
     return 1;
@@ -119,15 +126,8 @@ int Names(const std::string& out, const std::vector<std::string>& entries) {
       return 1;
     }
     const std::string table = entry.substr(0, equals);
-    const std::string source = entry.substr(equals + 1);
-    std::string text;
-    if (!ReadText(source, text)) {
-      std::cerr << source << ": cannot be read\n";
-      return 1;
-    }
     korvidex::CompiledGlyphSet set;
-    korvidex::SourceError error;
-    if (!korvidex::CompileGlyphSource(text, set, error)) return Report(source, error);
+    if (!ReadGlyphSource(entry.substr(equals + 1), set)) return 1;
     std::sort(set.names.begin(), set.names.end());
     code << "const GlyphNameEntry " << table << "[] = {\n";
     for (const auto& [glyph_code, name] : set.names) {
