@@ -31,14 +31,10 @@ struct Said {
 Said Shell(const std::string& command, const std::vector<std::string>& args) {
   std::vector<std::string> argv = {"bash", "-c", command + " 2>&1; echo \"exit=$?\"", "bash"};
   argv.insert(argv.end(), args.begin(), args.end());
-  // Packaging on a busy machine takes a while: a longer bound than RunCommand's.
-  Pipe pipe;
-  Child child;
-  if (!child.Start(argv, kPath, pipe.write_fd)) return {};
-  pipe.CloseWrite();
-  std::string out;
-  if (!ReadAll(pipe.read_fd, out, Clock::now() + std::chrono::minutes(3))) return {};
-  if (child.Wait(std::chrono::seconds(10)) != std::optional<int>(0)) return {};
+  // Packaging on a busy machine takes a while.
+  const std::optional<std::string> said = RunCommand(argv, kPath, std::chrono::minutes(3));
+  if (!said) return {};
+  const std::string& out = *said;
   const size_t at = out.rfind("exit=");
   if (at == std::string::npos) return {};
   return Said{out.substr(at) == "exit=0\n", out.substr(0, at)};

@@ -124,13 +124,14 @@ bool ReadAll(int fd, std::string& out, Clock::time_point deadline) {
   }
 }
 
-std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      Clock::duration timeout) {
   Pipe out;
   Child child;
   if (!child.Start(argv, env, out.write_fd, Child::Noise::Drop)) return std::nullopt;
   out.CloseWrite();
   std::string text;
-  if (!ReadAll(out.read_fd, text, Clock::now() + 10s)) return std::nullopt;
+  if (!ReadAll(out.read_fd, text, Clock::now() + timeout)) return std::nullopt;
   const std::optional<int> status = child.Wait(5s);
   if (!status || *status != 0) return std::nullopt;
   return text;

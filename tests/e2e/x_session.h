@@ -70,8 +70,10 @@ struct Pipe {
 // Reads from `fd` until end of file or `deadline`; false on timeout.
 bool ReadAll(int fd, std::string& out, Clock::time_point deadline);
 
-// Runs a helper command to its end (bounded) and gives its standard output.
-std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+// Runs a helper command to its end (bounded by `timeout`) and gives its standard output;
+// nothing when it fails or runs too long.
+std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      Clock::duration timeout = std::chrono::seconds(10));
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
