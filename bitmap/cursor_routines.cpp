@@ -44,11 +44,12 @@ void ShowPositionTicks(Editor& editor) {
   screen.DrawPath("R2");
 }
 
-void HidePositionTicks(Editor& editor) {
-  Screen& screen = editor.screen();
+void HidePositionTicks(Editor& editor) { TakeOffPositionTicks(editor, editor.screen()); }
+
+void TakeOffPositionTicks(const Editor& editor, Screen& picture) {
   const PixelPoint spot = HotSpot(editor);
-  screen.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace);
-  screen.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace);
+  picture.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace);
+  picture.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace);
 }
 
 void LightHotSpot(Editor& editor) {

@@ -11,6 +11,9 @@ void ShowCursorImage(Editor& editor);
 void HideCursorImage(Editor& editor);
 void ShowPositionTicks(Editor& editor);
 void HidePositionTicks(Editor& editor);
+// The ticks taken off `picture`, a copy of the screen, as HidePositionTicks takes them off
+// the screen.
+void TakeOffPositionTicks(const Editor& editor, Screen& picture);
 void LightHotSpot(Editor& editor);
 void DarkenHotSpot(Editor& editor);
 void RestoreHotSpot(Editor& editor);

@@ -1,0 +1,29 @@
+#include "bitmap/pixel_history.h"
+
+#include "bitmap/cursor_routines.h"
+
+namespace korvidex {
+
+std::optional<HistoryDirection> HistoryKey(KeyText key) {
+  if (key.Is(key::CtrlLetter('U'))) return HistoryDirection::Back;
+  if (key.Is(key::CtrlLetter('Y'))) return HistoryDirection::Forward;
+  return std::nullopt;
+}
+
+void RecordDrawLoopPicture(Editor& editor) {
+  Screen& picture = editor.screen_history.Scratch(editor.screen());
+  TakeOffPositionTicks(editor, picture);
+  editor.screen_history.RecordStep(picture);
+}
+
+bool StepDrawLoopPicture(Editor& editor, HistoryDirection direction) {
+  if (!editor.screen_history.CanMove(direction)) {
+    editor.machine.Beep();
+    return false;
+  }
+  HidePositionTicks(editor);
+  (void)editor.screen_history.Move(editor.screen(), direction);
+  return true;
+}
+
+}  // namespace korvidex
