@@ -11,12 +11,12 @@ namespace {
 // The colour that the bitmap modes draw their marks and ticks in; it shows as colour 3.
 constexpr int kMarkColour = 15;
 
+}  // namespace
+
 PixelPoint HotSpot(const Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
   return PixelPoint{static_cast<int16_t>(cursor.x + 4), static_cast<int16_t>(cursor.y + 3)};
 }
-
-}  // namespace
 
 void SaveUnderCursor(Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;

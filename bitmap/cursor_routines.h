@@ -18,6 +18,7 @@ void LightHotSpot(Editor& editor);
 void DarkenHotSpot(Editor& editor);
 void RestoreHotSpot(Editor& editor);
 void SampleHotSpot(Editor& editor);
+PixelPoint HotSpot(const Editor& editor);
 // CursorCell from the pixel cursor, halves rounding up.
 void CellFromPixelCursor(Editor& editor);
 // Draws `label` ("btmp", "line", ...) in the mode-label cells 36..39 of row 24.

@@ -16,6 +16,15 @@ void RecordDrawLoopPicture(Editor& editor) {
   editor.screen_history.RecordStep(picture);
 }
 
+void RecordPlainPicture(Editor& editor) { editor.screen_history.RecordStep(editor.screen()); }
+
+void RecordPictureUnderHotSpot(Editor& editor, int colour) {
+  Screen& picture = editor.screen_history.Scratch(editor.screen());
+  const PixelPoint spot = HotSpot(editor);
+  picture.PlotPixel(spot.x, spot.y, colour);
+  editor.screen_history.RecordStep(picture);
+}
+
 bool StepDrawLoopPicture(Editor& editor, HistoryDirection direction) {
   if (!editor.screen_history.CanMove(direction)) {
     editor.machine.Beep();

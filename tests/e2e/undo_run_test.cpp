@@ -236,6 +236,19 @@ TEST(UndoPictureRun, TwoStepsBackInTheDrawLoopAfterTheEditModeGiveTheFirstPictur
   EXPECT_TRUE(SameAttributes(first, Screenshot(std::string(kPicture) + "f Ctrl+E PgDn Ctrl+T Esc Ctrl+U Ctrl+U", Mode::Bitmap)));
 }
 
+TEST(UndoPictureRun, EachStrokeAndLineOfOneLineSubmodeIsAStepOfItsOwn) {
+  const std::string first_stroke = "Ctrl+L RShift+KP6 RShift+KP6 RShift+KP3 RShift+KP3 ";
+  const std::string second_stroke = "Down Down Down RShift+KP4 RShift+KP4 RShift+KP1 ";
+  const std::string line = "Ctrl+M Right Right Right Down Down Ctrl+D ";
+  const std::string session = "Ctrl+B " + first_stroke + second_stroke + line + "Esc";
+  const AttributeImage both_strokes = Screenshot("Ctrl+B " + first_stroke + second_stroke + "Esc", Mode::Bitmap);
+  const AttributeImage one_stroke = Screenshot("Ctrl+B " + first_stroke + "Esc", Mode::Bitmap);
+  ASSERT_FALSE(SameAttributes(both_strokes, one_stroke));
+  EXPECT_TRUE(SameAttributes(both_strokes, Screenshot(session + " Ctrl+U", Mode::Bitmap)));
+  EXPECT_TRUE(SameAttributes(one_stroke, Screenshot(session + " Ctrl+U Ctrl+U", Mode::Bitmap)));
+  EXPECT_TRUE(SameAttributes(Screenshot("Ctrl+B", Mode::Bitmap), Screenshot(session + " Ctrl+U Ctrl+U Ctrl+U", Mode::Bitmap)));
+}
+
 TEST(UndoPictureRun, LeavingBitmapModeEndsItsHistory) {
   int beeps = 0;
   StateAfter(std::string(kPicture) + "f Esc Ctrl+B Ctrl+U", &beeps);
