@@ -48,8 +48,8 @@ void HidePositionTicks(Editor& editor) { TakeOffPositionTicks(editor, editor.scr
 
 void TakeOffPositionTicks(const Editor& editor, Screen& picture) {
   const PixelPoint spot = HotSpot(editor);
-  picture.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace);
-  picture.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace);
+  (void)picture.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace);
+  (void)picture.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace);
 }
 
 void LightHotSpot(Editor& editor) {
