@@ -100,12 +100,19 @@ struct ModelState {
   return ::testing::AssertionSuccess();
 }
 
-TEST(DrawingHistory, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheModel) {
+// A fresh editor whose history starts from its empty drawings.
+class DrawingHistoryTest : public ::testing::Test {
+ protected:
+  DrawingHistoryTest() : machine(host), editor(std::make_unique<Editor>(machine)), history(editor->drawing_history) {
+    history.RecordStep(*editor);
+  }
   HeadlessHost host;
-  Machine machine(host);
-  auto editor = std::make_unique<Editor>(machine);
-  DrawingHistory& history = editor->drawing_history;
-  history.RecordStep(*editor);
+  Machine machine;
+  std::unique_ptr<Editor> editor;
+  DrawingHistory& history;
+};
+
+TEST_F(DrawingHistoryTest, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheModel) {
 
   std::mt19937 random(20261224);
   const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
@@ -176,12 +183,7 @@ TEST(DrawingHistory, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheModel) {
   }
 }
 
-TEST(DrawingHistory, KeepsTenThousandStepsAndDropsTheOldestBeyond) {
-  HeadlessHost host;
-  Machine machine(host);
-  auto editor = std::make_unique<Editor>(machine);
-  DrawingHistory& history = editor->drawing_history;
-  history.RecordStep(*editor);
+TEST_F(DrawingHistoryTest, KeepsTenThousandStepsAndDropsTheOldestBeyond) {
   for (int step = 0; step <= kDrawingHistorySteps; ++step) {
     editor->drawing_store.drawings[1].cells[static_cast<size_t>(step)] = 'x';
     history.RecordStep(*editor);
