@@ -27,9 +27,10 @@ const std::string kEditing = "Enter Enter Enter Enter Enter \"abc\"";
 // The window runs at scale 4: the 320 x 200 screen fills 1280 x 960, 4 x 4.8 window pixels a
 // screen pixel. These are xdotool steps that click the middle of a 320-screen cell, click a
 // palette entry, or turn the wheel (button 4 up, 5 down).
-std::vector<std::string> ClickCell(const std::string& window, int column, int row) {
-  return {"mousemove", "--window", window, std::to_string((8 * column + 4) * 4), std::to_string((8 * row + 4) * 24 / 5),
-          "click", "1"};
+// `left` is where the picture starts in a window wider than 4:3.
+std::vector<std::string> ClickCell(const std::string& window, int column, int row, int left = 0) {
+  return {"mousemove", "--window", window, std::to_string(left + (8 * column + 4) * 4),
+          std::to_string((8 * row + 4) * 24 / 5), "click", "1"};
 }
 std::vector<std::string> ClickPalette(const std::string& window, int palette_row) {
   return {"mousemove", "--window", window, std::to_string(314 * 4), std::to_string((9 * palette_row + 4) * 24 / 5),
@@ -90,6 +91,26 @@ TEST_F(WindowMouse, ClicksAndWheelInTheCharacterModeShowWhatTheirKeysShow) {
 
   EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + Times("Right", 4) + Times("Up", 7) + " PgDn PgDn" +
                                         Times("PgDn", 4) + " PgUp"));
+}
+
+TEST_F(WindowMouse, AClickInAWiderWindowFindsItsCellAndTheBlackBandsMeanNothing) {
+  WindowAndHeadless run(x, kEditing, "mouse-letterbox");
+  ASSERT_TRUE(run.SameFinalScreen());
+  const std::string window = *run.window();
+  ASSERT_TRUE(x.Run({"xdotool", "windowmove", window, "0", "0"}));
+  ASSERT_TRUE(x.Run({"xdotool", "windowsize", window, "1600", "960"}));
+  // The 1280 x 960 picture stands in the middle, with black bands of 160 pixels at the sides.
+  const auto deadline = Clock::now() + 5s;
+  while (Clock::now() < deadline) {
+    const std::optional<RgbImage> shot = x.Capture(window);
+    if (shot && shot->width == 1600) break;
+    std::this_thread::sleep_for(50ms);
+  }
+
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "60", "400", "click", "1"}));
+  ASSERT_TRUE(Xdotool(ClickCell(window, 30, 20, 160)));
+
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + Times("Right", 9) + Times("Down", 9)));
 }
 
 TEST_F(WindowMouse, AClickInTheBitmapModeMovesTheCrossThere) {
