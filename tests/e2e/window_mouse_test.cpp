@@ -113,6 +113,32 @@ TEST_F(WindowMouse, AClickInAWiderWindowFindsItsCellAndTheBlackBandsMeanNothing)
   EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + Times("Right", 9) + Times("Down", 9)));
 }
 
+TEST_F(WindowMouse, PointerHidesWhileKeysAreTypedAndShowsWhenItMoves) {
+  WindowAndHeadless run(x, kEditing, "pointer-hides");
+  ASSERT_TRUE(run.SameFinalScreen());
+  const std::string window = *run.window();
+  std::string error;
+  // The state the pointer reaches within a bounded wait.
+  const auto settles_at = [&](bool wanted) {
+    std::optional<bool> shown;
+    const auto deadline = Clock::now() + 5s;
+    while (Clock::now() < deadline) {
+      shown = x.PointerShown(error);
+      if (!shown || *shown == wanted) break;
+      std::this_thread::sleep_for(50ms);
+    }
+    return shown;
+  };
+
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "600", "400"}));
+  ASSERT_EQ(settles_at(true), std::optional<bool>(true)) << error;
+  ASSERT_TRUE(x.Run({"xte", "key Right"}));
+  EXPECT_EQ(settles_at(false), std::optional<bool>(false)) << error;
+  ASSERT_TRUE(Xdotool({"mousemove", "--window", window, "640", "420"}));
+  EXPECT_EQ(settles_at(true), std::optional<bool>(true)) << error;
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " Right")) << "moving the pointer did something";
+}
+
 TEST_F(WindowMouse, AClickInTheBitmapModeMovesTheCrossThere) {
   WindowAndHeadless run(x, kEditing + " Ctrl+B", "mouse-bitmap");
   ASSERT_TRUE(run.SameFinalScreen());

@@ -655,4 +655,54 @@ bool XServer::RequestClose(const std::string& window, std::string& error) const 
   return sent;
 }
 
+std::optional<bool> XServer::PointerShown(std::string& error) const {
+  // Loaded like the X library above: the tests need no link to either.
+  void* x_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  void* fixes_library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+  std::optional<bool> shown;
+  // The parts of XFixesCursorImage that are read, in its layout.
+  struct CursorImage {
+    short x, y;
+    unsigned short width, height;
+    unsigned short xhot, yhot;
+    unsigned long cursor_serial;
+    unsigned long* pixels;
+  };
+  using OpenDisplay = Display* (*)(const char*);
+  using CloseDisplay = int (*)(Display*);
+  using Free = int (*)(void*);
+  using GetCursorImage = CursorImage* (*)(Display*);
+  if (x_library == nullptr || fixes_library == nullptr) {
+    error = "the X libraries could not be loaded";
+  } else {
+    const auto open_display = reinterpret_cast<OpenDisplay>(dlsym(x_library, "XOpenDisplay"));
+    const auto close_display = reinterpret_cast<CloseDisplay>(dlsym(x_library, "XCloseDisplay"));
+    const auto free_data = reinterpret_cast<Free>(dlsym(x_library, "XFree"));
+    const auto get_cursor_image = reinterpret_cast<GetCursorImage>(dlsym(fixes_library, "XFixesGetCursorImage"));
+    std::string display_name;
+    for (const std::string& variable : env_) {
+      if (variable.rfind("DISPLAY=", 0) == 0) display_name = variable.substr(8);
+    }
+    Display* display = open_display && close_display && free_data && get_cursor_image && !display_name.empty()
+                           ? open_display(display_name.c_str())
+                           : nullptr;
+    if (display == nullptr) {
+      error = "the X server could not be reached";
+    } else {
+      if (CursorImage* image = get_cursor_image(display)) {
+        bool any = false;
+        for (size_t i = 0; i < size_t{image->width} * image->height; ++i) any = any || (image->pixels[i] >> 24 & 0xFF) != 0;
+        shown = any;
+        free_data(image);
+      } else {
+        error = "the X server gave no pointer picture";
+      }
+      close_display(display);
+    }
+  }
+  if (fixes_library != nullptr) dlclose(fixes_library);
+  if (x_library != nullptr) dlclose(x_library);
+  return shown;
+}
+
 }  // namespace korvidex::e2e

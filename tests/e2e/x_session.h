@@ -163,6 +163,9 @@ class XServer {
   // message. There is no window manager here and no command-line tool sends one, so it is
   // sent through the X library itself. False with a reason when it could not be sent.
   bool RequestClose(const std::string& window, std::string& error) const;
+  // Whether the pointer shows now: the picture the server draws for it has any pixel that is
+  // not fully transparent. Nothing, with a reason, when that cannot be asked.
+  std::optional<bool> PointerShown(std::string& error) const;
 
  private:
   WindowSlot slot_;  // given up last, once the server has ended
