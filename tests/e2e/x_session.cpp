@@ -21,6 +21,7 @@
 
 // Last: its macros (None, Bool, Status) would otherwise reach the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace korvidex::e2e {
 
@@ -660,18 +661,10 @@ std::optional<bool> XServer::PointerShown(std::string& error) const {
   void* x_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
   void* fixes_library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
   std::optional<bool> shown;
-  // The parts of XFixesCursorImage that are read, in its layout.
-  struct CursorImage {
-    short x, y;
-    unsigned short width, height;
-    unsigned short xhot, yhot;
-    unsigned long cursor_serial;
-    unsigned long* pixels;
-  };
   using OpenDisplay = Display* (*)(const char*);
   using CloseDisplay = int (*)(Display*);
   using Free = int (*)(void*);
-  using GetCursorImage = CursorImage* (*)(Display*);
+  using GetCursorImage = XFixesCursorImage* (*)(Display*);
   if (x_library == nullptr || fixes_library == nullptr) {
     error = "the X libraries could not be loaded";
   } else {
@@ -689,7 +682,7 @@ std::optional<bool> XServer::PointerShown(std::string& error) const {
     if (display == nullptr) {
       error = "the X server could not be reached";
     } else {
-      if (CursorImage* image = get_cursor_image(display)) {
+      if (XFixesCursorImage* image = get_cursor_image(display)) {
         bool any = false;
         for (size_t i = 0; i < size_t{image->width} * image->height; ++i) any = any || (image->pixels[i] >> 24 & 0xFF) != 0;
         shown = any;
