@@ -19,7 +19,6 @@ class KeyRoute {
   void Add(KeyText key, int times = 1);
   bool Empty() const { return next_ >= count_; }
   KeyText Next() { return Empty() ? KeyText{} : keys_[static_cast<size_t>(next_++)]; }
-  int Size() const { return count_ - next_; }
 
  private:
   std::array<KeyText, kCapacity> keys_{};

@@ -40,6 +40,11 @@ float SecondsSince(float since_s, float now_s) {
   return elapsed < 0.0F ? elapsed + kSecondsPerDay : elapsed;
 }
 
+// The notice for a written file: "Saved WHERE", or "Not saved: WHERE" for a failure.
+std::string WrittenFileNotice(const WrittenFile& file) {
+  return (file.written ? "Saved " : "Not saved: ") + file.where;
+}
+
 WrittenFile DriveWriteFile(const DriveWrite& write) {
   if (write.code == 0) return WrittenFile{std::string(1, write.drive) + "/" + write.host_path.filename().string(), true};
   if (write.host_path.empty()) return WrittenFile{std::string("drive ") + write.drive, false};
@@ -77,10 +82,6 @@ void PostNotice(Editor& editor, std::string text, float seconds) {
   status.notice = std::move(text);
   status.notice_since_s = editor.machine.SecondsSinceMidnight();
   status.notice_seconds = seconds;
-}
-
-std::string WrittenFileNotice(const WrittenFile& file) {
-  return (file.written ? "Saved " : "Not saved: ") + file.where;
 }
 
 void NotePrintJob(Editor& editor, const WrittenFile& destination) {
