@@ -14,7 +14,7 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "app/keytest.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -22,7 +22,7 @@
 #include "platform/headless_host.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "platform/sdl_host.h"
+#include "platform/sdl/sdl_host.h"
 #include "print/render_print.h"
 #include "tools/render.h"
 

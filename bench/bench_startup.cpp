@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"

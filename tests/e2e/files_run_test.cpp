@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"

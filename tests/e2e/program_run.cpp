@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "x_session.h"

@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.h"
+#include "program/driver.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
 

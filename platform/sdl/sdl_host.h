@@ -7,7 +7,7 @@
 
 #include "core/screen.h"
 #include "platform/host.h"
-#include "platform/sdl_keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 
 struct SDL_Window;
 struct SDL_Surface;
@@ -43,9 +43,8 @@ struct SdlHostOptions {
 //
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
-// `arrows_as_keypad`. Closing the window the first time presses Esc until any mode is back
-// in the character mode, then F10, which starts the program's own exit questions; a second
-// close ends the run at once.
+// `arrows_as_keypad`. Closing the window is reported to the program, which decides what it
+// means (AnswerCloseRequest).
 class SdlHost : public Host {
  public:
   explicit SdlHost(SdlHostOptions options);
@@ -107,7 +106,6 @@ class SdlHost : public Host {
   uint64_t last_draw_ms_ = 0;
   uint64_t refresh_ms_ = 16;
 
-  int close_requests_ = 0;
   bool fullscreen_ = false;
 
   uint32_t audio_device_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/sdl_host.h"
+#include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
 
@@ -20,8 +20,6 @@ namespace korvidex {
 namespace {
 
 constexpr int kSourceWidth = 640;
-// Esc presses that bring any mode back to the character mode's command loop.
-constexpr int kKeysToLeave = 4;
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
@@ -148,18 +146,8 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         translator_.TextInput(event.text.text, keyboard);
         break;
       case SDL_QUIT:
-        // The first request asks the program to end itself: Esc, as often as it takes to
-        // leave the deepest mode (a drag in the edit mode, the edit mode, the bitmap mode),
-        // then F10, which opens the exit questions in the character mode. Only a second
-        // request ends the run without them. A request that finds no room in the key buffer
-        // is not counted, so no close ever skips the questions unseen.
-        if (close_requests_ > 0) {
-          ++close_requests_;
-        } else if (keyboard.FreeSlots() >= kKeysToLeave + 1) {
-          for (int i = 0; i < kKeysToLeave; ++i) keyboard.Push(KeyText::Character(key::kEsc), keyboard.LockState());
-          keyboard.Push(KeyText::Extended(key::kF10), keyboard.LockState());
-          ++close_requests_;
-        }
+        // What a close means is the program's decision.
+        ReportCloseRequest();
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -170,7 +158,6 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         break;
     }
   }
-  if (close_requests_ >= 2) throw RunEnded{};
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {
@@ -360,7 +347,6 @@ void SdlHost::Present(const Screen& screen) {
 }
 
 void SdlHost::Idle(double timeout_s) {
-  if (close_requests_ >= 2) throw RunEnded{};
   if (audio_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0) {
     SDL_PauseAudioDevice(audio_device_, 1);
     audio_playing_ = false;
