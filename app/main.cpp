@@ -8,6 +8,7 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -43,17 +44,19 @@ int Fault(const std::string& message) {
   return kExitFault;
 }
 
-bool ReadScript(const std::string& source, std::string& text) {
+// The key script's text; nothing when it cannot be read.
+std::optional<std::string> ReadScript(const std::string& source) {
   if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+    std::string text(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>{});
+    if (std::cin.bad()) return std::nullopt;
+    return text;
   }
   std::ifstream file(source, std::ios::binary);
-  if (!file) return false;
+  if (!file) return std::nullopt;
   std::ostringstream contents;
   contents << file.rdbuf();
-  text = contents.str();
-  return !file.bad();
+  if (file.bad()) return std::nullopt;
+  return contents.str();
 }
 
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
@@ -72,11 +75,11 @@ int RunMachine(const Options& options) {
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
-    std::string script;
-    if (!ReadScript(options.keys, script)) return Refuse("cannot read the key script " + options.keys);
+    const std::optional<std::string> script = ReadScript(options.keys);
+    if (!script) return Refuse("cannot read the key script " + options.keys);
     auto scripted = std::make_unique<HeadlessHost>();
     KeyScriptError error;
-    if (!scripted->LoadScript(script, error)) {
+    if (!scripted->LoadScript(*script, error)) {
       return Refuse(options.keys + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
                     error.message);
     }
@@ -88,8 +91,9 @@ int RunMachine(const Options& options) {
   for (const DriveOption& drive : options.drives) {
     if (drive.letter == 'A') drive_a = drive.folder;
   }
-  std::string error;
-  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) return Fault(error);
+  if (const SetupResult prepared = PrepareDataFolder(data_dir, drive_a, ShippedFiles()); !prepared.ok()) {
+    return Fault(prepared.reason());
+  }
 
   if (!options.headless) {
     if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
@@ -118,6 +122,7 @@ int RunMachine(const Options& options) {
   }
 
   int status = kExitNormal;
+  std::string error;
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
     status = Fault("screenshot " + options.screenshot + ": " + error);
   }

@@ -143,7 +143,7 @@ CellGrid ShippedDrawing(const char* name) {
     ADD_FAILURE() << "no shipped file " << name;
     return {};
   }
-  EXPECT_EQ(ParseMemoryImage(file->bytes, words), 0) << name;
+  EXPECT_EQ(ParseMemoryImage(file->bytes, words), MemoryImageResult::Done) << name;
   CellGrid grid{};
   for (size_t i = 0; i < words.size(); ++i) grid.cells[i] = static_cast<GlyphCode>(words[i]);
   return grid;

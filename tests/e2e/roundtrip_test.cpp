@@ -103,7 +103,7 @@ GlyphImage UserGlyph(const GlyphSetStorage& set, int code) {
 
 GlyphSetStorage UserSetFile(const ProgramRun& run) {
   GlyphSetStorage set{};
-  EXPECT_EQ(ParseMemoryImage(ReadFileBytes(run.DriveA() / "KRV-CHRU.DAE"), set), 0);
+  EXPECT_EQ(ParseMemoryImage(ReadFileBytes(run.DriveA() / "KRV-CHRU.DAE"), set), MemoryImageResult::Done);
   return set;
 }
 
