@@ -19,51 +19,9 @@
 namespace korvidex {
 namespace {
 
-constexpr int kSourceWidth = 640;
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
-
-uint32_t Argb(Rgb rgb) { return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b; }
-
-// The largest 4:3 rectangle centred in a w x h area.
-SDL_Rect PictureRect(int w, int h) {
-  int pw = w, ph = w * 3 / 4;
-  if (ph > h) ph = h, pw = h * 4 / 3;
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
-}
-
-// For each of `out` picture pixels along one direction: the first of `in` source pixels it
-// covers and the share (0..256) of the next one. Enlarged, a picture pixel lies in one source
-// pixel or straddles two; made smaller, it takes the source pixel at its centre.
-void MapAxis(int in, int out, std::vector<PictureSample>& samples) {
-  samples.resize(static_cast<size_t>(std::max(out, 0)));
-  const double step = static_cast<double>(in) / out;
-  for (int o = 0; o < out; ++o) {
-    PictureSample& sample = samples[static_cast<size_t>(o)];
-    if (step >= 1.0) {
-      sample = PictureSample{std::min(in - 1, static_cast<int>((o + 0.5) * step)), 0};
-      continue;
-    }
-    const double end = (o + 1) * step;
-    const int first = std::min(in - 1, static_cast<int>(o * step));
-    const double boundary = first + 1.0;
-    int share = 0;
-    if (end > boundary + 1e-9 && first + 1 < in) share = static_cast<int>(std::lround((end - boundary) / step * 256));
-    sample = PictureSample{first, std::clamp(share, 0, 256)};
-  }
-}
-
-// Two colours mixed by the share (0..256) of the second.
-uint32_t Mix(uint32_t a, uint32_t b, int share) {
-  if (share == 0) return a;
-  const auto keep = static_cast<uint32_t>(256 - share);
-  const auto take = static_cast<uint32_t>(share);
-  const uint32_t red = (((a >> 16) & 0xFF) * keep + ((b >> 16) & 0xFF) * take) >> 8;
-  const uint32_t green = (((a >> 8) & 0xFF) * keep + ((b >> 8) & 0xFF) * take) >> 8;
-  const uint32_t blue = ((a & 0xFF) * keep + (b & 0xFF) * take) >> 8;
-  return 0xFF000000u | (red << 16) | (green << 8) | blue;
-}
 
 }  // namespace
 
@@ -89,7 +47,6 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     window_ = nullptr;
     return;
   }
-  source_.assign(static_cast<size_t>(kSourceWidth) * kScreenHeight, 0xFF000000u);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
@@ -239,97 +196,27 @@ void SdlHost::RequestScreenshot(const std::string& path) {
   if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
 }
 
-bool SdlHost::UpdateSource(const Screen& screen) {
-  bool same_look = shown_any_ && screen.Mode() == shown_mode_;
-  for (int a = 0; a < 4; ++a) same_look = same_look && screen.PaletteColour(a) == shown_palette_[a];
-  const auto& video = screen.Video();
-  bool any = false;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    dirty_rows_[static_cast<size_t>(y)] = !(same_look && std::equal(row, row + kBytesPerRow, shown));
-    any = any || dirty_rows_[static_cast<size_t>(y)];
-  }
-  if (!any) return false;
-
-  shown_mode_ = screen.Mode();
-  for (int a = 0; a < 4; ++a) shown_palette_[a] = screen.PaletteColour(a);
-  std::array<uint32_t, 4> colours{};
-  for (int a = 0; a < 4; ++a) colours[a] = Argb(DisplayColour(screen.PaletteColour(a)));
-  const bool wide = screen.Mode() == ScreenMode::Graphics640;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!dirty_rows_[static_cast<size_t>(y)]) continue;
-    const uint8_t* row = video.data() + y * kBytesPerRow;
-    uint32_t* out = &source_[static_cast<size_t>(y) * kSourceWidth];
-    for (int b = 0; b < kBytesPerRow; ++b) {
-      const unsigned byte = row[b];
-      if (wide) {
-        for (int i = 0; i < 8; ++i) *out++ = colours[(byte >> (7 - i)) & 1];
-      } else {
-        for (int i = 0; i < 4; ++i) {
-          const uint32_t colour = colours[(byte >> (6 - 2 * i)) & 3];
-          *out++ = colour;
-          *out++ = colour;
-        }
-      }
-    }
-  }
-  shown_video_ = video;
-  return true;
-}
-
-void SdlHost::MapPicture(int width, int height) {
-  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
-  canvas_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  const SDL_Rect picture = PictureRect(width, height);
-  picture_x_ = picture.x;
-  picture_y_ = picture.y;
-  MapAxis(kSourceWidth, picture.w, column_samples_);
-  MapAxis(kScreenHeight, picture.h, row_samples_);
-}
-
-void SdlHost::Draw(bool whole) {
+void SdlHost::Draw(DrawExtent extent) {
   if (window_ == nullptr || !shown_any_) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
-    MapPicture(surface->w, surface->h);
-    whole = true;
+    if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas_ == nullptr) return;
+    scaler_.Resize(canvas_->w, canvas_->h);
+    extent = DrawExtent::Whole;
   }
-  if (canvas_ == nullptr) return;
-  if (whole) SDL_FillRect(canvas_, nullptr, 0xFF000000u);
   // Only the picture rows that show a changed source row are drawn again, and only they are
   // sent to the display, as bands of neighbouring rows.
-  std::vector<SDL_Rect>& bands = changed_bands_;
-  bands.clear();
   SDL_LockSurface(canvas_);
-  for (size_t r = 0; r < row_samples_.size(); ++r) {
-    const PictureSample& row = row_samples_[r];
-    const bool uses_next = row.next_share > 0;
-    if (!whole && !dirty_rows_[static_cast<size_t>(row.first)] &&
-        !(uses_next && dirty_rows_[static_cast<size_t>(row.first + 1)])) {
-      continue;
-    }
-    const uint32_t* upper = &source_[static_cast<size_t>(row.first) * kSourceWidth];
-    const uint32_t* lower = uses_next ? upper + kSourceWidth : upper;
-    for (int x = 0; x < kSourceWidth; ++x) mixed_row_[static_cast<size_t>(x)] = Mix(upper[x], lower[x], row.next_share);
-    const int y = picture_y_ + static_cast<int>(r);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(canvas_->pixels) + y * canvas_->pitch) + picture_x_;
-    for (const PictureSample& column : column_samples_) {
-      const auto at = static_cast<size_t>(column.first);
-      *out++ = Mix(mixed_row_[at], mixed_row_[std::min<size_t>(at + 1, kSourceWidth - 1)], column.next_share);
-    }
-    if (!bands.empty() && bands.back().y + bands.back().h == y) {
-      ++bands.back().h;
-    } else {
-      bands.push_back(SDL_Rect{0, y, canvas_->w, 1});
-    }
-  }
+  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(canvas_->pixels), canvas_->pitch, extent);
   SDL_UnlockSurface(canvas_);
-  if (whole) bands.assign(1, SDL_Rect{0, 0, canvas_->w, canvas_->h});
-  if (bands.empty()) return;
-  for (SDL_Rect& band : bands) SDL_BlitSurface(canvas_, &band, surface, &band);
-  SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+  if (rows.empty()) return;
+  changed_bands_.clear();
+  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, canvas_->w, band.height});
+  for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(), static_cast<int>(changed_bands_.size()));
   last_draw_ms_ = NowMs();
 }
 
@@ -341,9 +228,9 @@ void SdlHost::Present(const Screen& screen) {
   redraw_pending_ = false;
   const bool first_frame = !shown_any_;
   // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
-  if (!UpdateSource(screen)) return;
+  if (!source_.Take(screen, scaler_)) return;
   shown_any_ = true;
-  Draw(first_frame);
+  Draw(first_frame ? DrawExtent::Whole : DrawExtent::ChangedRows);
 }
 
 void SdlHost::Idle(double timeout_s) {

@@ -7,6 +7,7 @@
 
 #include "core/screen.h"
 #include "platform/host.h"
+#include "platform/picture_scaler.h"
 #include "platform/sdl/sdl_keymap.h"
 
 struct SDL_Window;
@@ -14,13 +15,6 @@ struct SDL_Surface;
 struct SDL_Rect;
 
 namespace korvidex {
-
-// Where one picture pixel takes its colour from: the first source pixel it covers and the
-// share (0..256) of the next one.
-struct PictureSample {
-  int first;
-  int next_share;
-};
 
 struct SdlHostOptions {
   // The window's first size: each pixel of the 320 x 200 screen is `scale` window pixels
@@ -69,12 +63,8 @@ class SdlHost : public Host {
  private:
   void HandleWindowKey(WindowKey key);
   // Draws the picture rows made from the changed emulated rows, or the whole window.
-  void Draw(bool whole);
-  void DrawWhole() { Draw(true); }
-  // Takes the screen's changed rows into `source_` and marks them in `dirty_rows_`; returns
-  // false when none changed.
-  bool UpdateSource(const Screen& screen);
-  void MapPicture(int width, int height);
+  void Draw(DrawExtent extent);
+  void DrawWhole() { Draw(DrawExtent::Whole); }
   void UpdateTitle();
   void WriteScreenshotPng(const std::string& path);
   void OpenAudio();
@@ -85,22 +75,12 @@ class SdlHost : public Host {
   SdlKeyTranslator translator_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface
-  // The shown screen as 640 x 200 colours (a 320-screen pixel is two of them).
-  std::vector<uint32_t> source_;
-  // For each picture column and row: the first source column or row it covers, and the
-  // share (0..256) of the next one in it.
-  std::vector<PictureSample> column_samples_, row_samples_;
-  std::array<uint32_t, 640> mixed_row_{};  // one source row mixed with the next
-  std::array<bool, kScreenHeight> dirty_rows_{};
+  PictureScaler scaler_{kScreenSourceWidth, kScreenHeight};
+  ScreenSource source_;  // what the picture shows, so that only changed rows are drawn again
   std::vector<SDL_Rect> changed_bands_;
-  int picture_x_ = 0, picture_y_ = 0;
 
   const Screen* screen_ = nullptr;  // the screen shown last, for redraws and screenshots
   uint64_t shown_generation_ = 0;
-  // What the picture shows, so that only changed rows are drawn again.
-  std::array<uint8_t, kVideoBytes> shown_video_{};
-  ScreenMode shown_mode_ = ScreenMode::Graphics640;
-  std::array<int, 4> shown_palette_{};
   bool shown_any_ = false;
   bool redraw_pending_ = false;  // a change not yet shown because a refresh had not passed
   uint64_t last_draw_ms_ = 0;
