@@ -121,6 +121,9 @@ int RunMachine(const Options& options) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
   }
 
+  // The run ended normally, so anything the program keeps at its end is kept; say why.
+  if (host->DisplayLost()) std::fprintf(stderr, "korvidex: the display was lost; the run ended\n");
+
   int status = kExitNormal;
   std::string error;
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {

@@ -52,6 +52,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
     refresh_ms_ = static_cast<uint64_t>(std::max(1, 1000 / mode.refresh_rate));
   }
+  x11_watch_.Watch(window_);
   if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
   UpdateTitle();
   SDL_StartTextInput();
@@ -68,6 +69,8 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
 
 SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  // A display that is gone takes the window with it; the X library must not be called again.
+  if (X11Watch::Lost()) return;
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -93,7 +96,7 @@ uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (!X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_KEYDOWN:
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
@@ -106,6 +109,9 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         // What a close means is the program's decision.
         ReportCloseRequest();
         break;
+      case SDL_SYSWMEVENT:
+        x11_watch_.TakeEvent(*event.syswm.msg);
+        break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
           DrawWhole();
@@ -115,6 +121,7 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         break;
     }
   }
+  if (X11Watch::Lost()) ReportDisplayLost();
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {
@@ -158,7 +165,7 @@ void SdlHost::ShowStatus(const std::string& status) {
 }
 
 void SdlHost::UpdateTitle() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || X11Watch::Lost()) return;
   std::string title = "KORVIDEX";
   if (!status_.empty()) title += " - " + status_;
   if (translator_.arrows_as_keypad) title += " - Shift+arrows act as the keypad";
@@ -197,7 +204,7 @@ void SdlHost::RequestScreenshot(const std::string& path) {
 }
 
 void SdlHost::Draw(DrawExtent extent) {
-  if (window_ == nullptr || !shown_any_) return;
+  if (window_ == nullptr || !shown_any_ || X11Watch::Lost()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
@@ -234,6 +241,8 @@ void SdlHost::Present(const Screen& screen) {
 }
 
 void SdlHost::Idle(double timeout_s) {
+  // Nothing arrives from a display that is gone: the next key poll ends the run.
+  if (X11Watch::Lost()) return;
   if (audio_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0) {
     SDL_PauseAudioDevice(audio_device_, 1);
     audio_playing_ = false;

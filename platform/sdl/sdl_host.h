@@ -9,10 +9,8 @@
 #include "platform/host.h"
 #include "platform/picture_scaler.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/x11_watch.h"
 
-struct SDL_Window;
-struct SDL_Surface;
-struct SDL_Rect;
 
 namespace korvidex {
 
@@ -73,6 +71,7 @@ class SdlHost : public Host {
   SdlHostOptions options_;
   std::string status_;  // the program's status, shown in the title
   SdlKeyTranslator translator_;
+  X11Watch x11_watch_;
   SDL_Window* window_ = nullptr;
   SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface
   PictureScaler scaler_{kScreenSourceWidth, kScreenHeight};

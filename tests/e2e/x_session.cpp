@@ -499,6 +499,11 @@ bool XServer::Start(std::string& error, int width, int height) {
   return true;
 }
 
+void XServer::Stop() {
+  window_manager_.Stop();
+  server_.Stop();
+}
+
 bool XServer::StartWindowManager(std::string& error) {
   const std::optional<std::string> evilwm = FindOnPath("evilwm");
   if (!evilwm) {

@@ -143,6 +143,9 @@ class XServer {
 
   // False with a reason when Xvfb cannot be started.
   bool Start(std::string& error, int width = 1600, int height = 1200);
+  // Ends the X server (and its window manager) now, as a crashed or ended session does to
+  // the programs in it.
+  void Stop();
   // A small window manager (evilwm) in this server, for what only a window manager does:
   // making a window fullscreen when it asks. False with a reason when it cannot be started.
   bool StartWindowManager(std::string& error);
