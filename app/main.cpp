@@ -39,6 +39,11 @@ int Refuse(const std::string& message) {
   return kExitBadCommandLine;
 }
 
+// No window can be opened here: one line that says why and how to run without one.
+int NoWindow(const std::string& reason) {
+  return Refuse("cannot open a window: " + reason + "; to run without one, use --headless --keys FILE");
+}
+
 int Fault(const std::string& message) {
   std::fprintf(stderr, "korvidex: %s\n", message.c_str());
   return kExitFault;
@@ -96,13 +101,13 @@ int RunMachine(const Options& options) {
   }
 
   if (!options.headless) {
-    if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
+    if (!SdlHost::DisplaySet()) return NoWindow("no display is set (DISPLAY or WAYLAND_DISPLAY)");
     SdlHostOptions window;
     window.scale = options.scale;
     window.fullscreen = options.fullscreen;
     window.screenshot_dir = data_dir.string();
     auto sdl = std::make_unique<SdlHost>(window);
-    if (!sdl->Ready()) return Fault("the window could not be opened");
+    if (!sdl->Ready()) return NoWindow(sdl->OpenError());
     host = std::move(sdl);
   }
 

@@ -1,12 +1,14 @@
 #include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -23,14 +25,52 @@ constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
 
+// ALSA's own messages, which it prints to standard error when it finds no sound card: the
+// beep is then silent, and that is all the user needs to know.
+void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...) {}
+
+// SDL's video drivers that show no window: its fallbacks when no display answers.
+bool ShowsNothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
+}
+
+// The drivers for the displays the environment names, X first as SDL itself prefers; none
+// other is tried (a Wayland client without its runtime folder prints to standard error).
+// SDL_VIDEODRIVER set by the user still chooses.
+void ChooseVideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
+}
+
+std::string NoDisplayAnswers() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string where;
+  if (display != nullptr) where = std::string(" at DISPLAY=") + display;
+  if (wayland != nullptr) where += std::string(where.empty() ? " at" : " or") + " WAYLAND_DISPLAY=" + wayland;
+  return "no display server answers" + where;
+}
+
 }  // namespace
 
 SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   translator_.arrows_as_keypad = options_.arrows_as_keypad;
   // Ctrl+C and SIGTERM end the process as usual instead of arriving as a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    open_error_ = NoDisplayAnswers() + " (" + SDL_GetError() + ")";
+    return;
+  }
+  // Where no display answers, SDL falls back to drivers that show nothing; a window there
+  // would be invisible and never closed.
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    open_error_ = NoDisplayAnswers();
     return;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -42,7 +82,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   // keep tens of megabytes and a pool of threads). SDL_FRAMEBUFFER_ACCELERATION set in the
   // environment still chooses otherwise.
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
-    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    open_error_ = SDL_GetError();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     return;
@@ -78,18 +118,10 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::Ready() const { return window_ != nullptr; }
 
-bool SdlHost::DisplayAvailable() {
+bool SdlHost::DisplaySet() {
   // Without a display server SDL could fall back to drivers that take over the console.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-      std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    return false;
-  }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool available = SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return available;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+         std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
@@ -279,6 +311,8 @@ double SdlHost::SecondsSinceMidnight() {
 
 void SdlHost::OpenAudio() {
   if (audio_device_ != 0 || audio_failed_) return;
+  // SDL loads the same ALSA library when it falls back to it.
+  snd_lib_error_set_handler(&DropAlsaMessage);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audio_failed_ = true;
     return;

@@ -44,10 +44,13 @@ class SdlHost : public Host {
   SdlHost(const SdlHost&) = delete;
   SdlHost& operator=(const SdlHost&) = delete;
 
-  // Whether a window can be opened here (a display is reachable).
-  static bool DisplayAvailable();
-  // False when the window could not be opened (the reason is on standard error).
+  // Whether a display is named at all (DISPLAY, WAYLAND_DISPLAY or SDL_VIDEODRIVER).
+  static bool DisplaySet();
+  // False when no window could be opened: no display answered (SDL's drivers that show
+  // nothing are never used), or the window could not be made.
   bool Ready() const;
+  // Why, when not Ready.
+  const std::string& OpenError() const { return open_error_; }
 
   void PumpInput(Keyboard& keyboard) override;
   void Present(const Screen& screen) override;
@@ -69,6 +72,7 @@ class SdlHost : public Host {
   uint64_t NowMs() const;
 
   SdlHostOptions options_;
+  std::string open_error_;
   std::string status_;  // the program's status, shown in the title
   SdlKeyTranslator translator_;
   X11Watch x11_watch_;

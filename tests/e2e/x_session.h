@@ -41,9 +41,10 @@ class Child {
   ~Child() { Stop(); }
 
   // Starts argv[0] (looked up on PATH) with `env`; its standard output goes to `stdout_fd`
-  // (or /dev/null when -1); `Noise::Drop` sends its standard error there too. Descriptors
-  // not marked close-on-exec stay open in it.
-  enum class Noise { Keep, Drop };
+  // (or /dev/null when -1); its standard error stays the test's (`Noise::Keep`), goes to
+  // /dev/null (`Noise::Drop`) or joins its standard output (`Noise::WithOutput`).
+  // Descriptors not marked close-on-exec stay open in it.
+  enum class Noise { Keep, Drop, WithOutput };
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
              Noise noise = Noise::Keep);
   // The exit status once the child has ended within `timeout`, else nothing.
