@@ -17,13 +17,13 @@
 #include "app/data_folder.h"
 #include "program/driver.h"
 #include "app/keytest.h"
+#include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "platform/sdl/sdl_host.h"
 #include "print/render_print.h"
 #include "tools/render.h"
 
@@ -101,14 +101,9 @@ int RunMachine(const Options& options) {
   }
 
   if (!options.headless) {
-    if (!SdlHost::DisplaySet()) return NoWindow("no display is set (DISPLAY or WAYLAND_DISPLAY)");
-    SdlHostOptions window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
-    window.screenshot_dir = data_dir.string();
-    auto sdl = std::make_unique<SdlHost>(window);
-    if (!sdl->Ready()) return NoWindow(sdl->OpenError());
-    host = std::move(sdl);
+    OpenedWindow window = OpenWindowHost(options, data_dir);
+    if (window.host == nullptr) return NoWindow(window.failure);
+    host = std::move(window.host);
   }
 
   // Machine and Editor hold whole screens and glyph sets: they live on the heap.
@@ -160,6 +155,9 @@ int Main(int argc, char** argv) {
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;
+  }
+  if (!options.headless) {
+    if (const SetupResult handed = HandOverToWindowProgram(argv); !handed.ok()) return Fault(handed.reason());
   }
   try {
     return RunMachine(options);
