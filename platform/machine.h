@@ -1,6 +1,8 @@
 #pragma once
 
+#include <functional>
 #include <optional>
+#include <utility>
 
 #include "core/keyboard.h"
 #include "core/pointer.h"
@@ -39,12 +41,16 @@ class Machine {
 
   Host& host() { return *host_; }
 
-  // The next key or the empty text; never waits. Pumps the host when the buffer is empty.
-  // A loop that reads keys only gives the pointer no meaning: a waiting report is dropped.
+  // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
+  // and answers what the host reported with it: each close request goes to the close
+  // handler (which may put keys into the buffer or end the run); without one, a close ends
+  // the run. A lost display ends the run. A loop that reads keys only gives the pointer no
+  // meaning: a waiting pointer report is dropped.
   KeyText ReadKey() {
     if (!keyboard.HasKey()) {
       (void)host_->TakePointer();
       host_->PumpInput(keyboard);
+      AnswerHostReports();
     }
     return keyboard.ReadKey();
   }
@@ -54,10 +60,13 @@ class Machine {
     if (!keyboard.HasKey()) {
       if (std::optional<PointerEvent> pointer = host_->TakePointer()) return UserInput{KeyText{}, pointer};
       host_->PumpInput(keyboard);
+      AnswerHostReports();
       if (!keyboard.HasKey()) return UserInput{KeyText{}, host_->TakePointer()};
     }
     return UserInput{keyboard.ReadKey(), std::nullopt};
   }
+  // What a close request means to the program running on this machine; empty: the run ends.
+  void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }
   float SecondsSinceMidnight() { return static_cast<float>(host_->SecondsSinceMidnight()); }
@@ -86,8 +95,17 @@ class Machine {
   void SetIdleWatcher(IdleWatcher* watcher) { idle_watcher_ = watcher; }
 
  private:
+  void AnswerHostReports() {
+    if (host_->DisplayLost()) throw RunEnded{};
+    for (int requests = host_->TakeCloseRequests(); requests > 0; --requests) {
+      if (!close_handler_) throw RunEnded{};
+      close_handler_();
+    }
+  }
+
   Host* host_;
   IdleWatcher* idle_watcher_ = nullptr;
+  std::function<void()> close_handler_;
 };
 
 }  // namespace korvidex

@@ -57,6 +57,8 @@ class Install : public ::testing::Test {
 TEST_F(Install, PutsTheProgramAndItsDesktopFilesUnderThePrefix) {
   const Said version = Shell("\"$1\" --version", {Staged("bin/korvidex").string()});
   EXPECT_TRUE(version.ok && version.text.starts_with("korvidex ")) << version.text;
+  // The window program that korvidex hands a window run to, beside it.
+  EXPECT_TRUE(fs::exists(Staged("bin/korvidex-window")));
 
   const fs::path desktop = Staged("share/applications/org.korvidex.korvidex.desktop");
   const Said desktop_check = Shell("desktop-file-validate \"$1\"", {desktop.string()});
@@ -119,7 +121,7 @@ TEST_F(Install, DebianPackagePassesLintianWithoutErrors) {
   for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("E: ")) << line;
 
   const Said contents = Shell("dpkg-deb -c \"$1\"", {deb->string()});
-  for (const char* file : {"./usr/bin/korvidex", "./usr/share/applications/org.korvidex.korvidex.desktop",
+  for (const char* file : {"./usr/bin/korvidex", "./usr/bin/korvidex-window", "./usr/share/applications/org.korvidex.korvidex.desktop",
                            "./usr/share/man/man1/korvidex.1.gz", "./usr/share/icons/hicolor/256x256/apps/korvidex.png"}) {
     EXPECT_NE(contents.text.find(file), std::string::npos) << file;
   }

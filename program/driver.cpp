@@ -1,11 +1,12 @@
-#include "app/driver.h"
+#include "program/driver.h"
 
-#include "core/dos_error.h"
-#include "editor/command_loop.h"
-#include "editor/editor_screen.h"
 #include "bitmap/bitmap_loop.h"
-#include "editor/message_box.h"
+#include "editor/close_request.h"
+#include "editor/command_loop.h"
+#include "editor/editor.h"
+#include "editor/editor_screen.h"
 #include "editor/status.h"
+#include "editor/step_loop.h"
 #include "files/directory.h"
 #include "files/drawing_files.h"
 #include "files/exit_sequence.h"
@@ -20,18 +21,19 @@ namespace korvidex {
 
 namespace {
 
-// A failure with no handler in force has no designed handling: it is reported like any
-// other, and editing goes on at the top of the command loop.
-Resume ReportUnhandledFailure(Editor& editor, int code) {
-  FrameMessageBox(editor);
-  ShowErrorMessage(editor, code);
-  return Resume::LoopTop;
-}
+// The machine's close requests go to the program's close policy while the program runs.
+class CloseHandlerInstalled {
+ public:
+  explicit CloseHandlerInstalled(Editor& editor) : machine_(editor.machine) {
+    machine_.SetCloseHandler([&editor] { AnswerCloseRequest(editor); });
+  }
+  ~CloseHandlerInstalled() { machine_.SetCloseHandler({}); }
+  CloseHandlerInstalled(const CloseHandlerInstalled&) = delete;
+  CloseHandlerInstalled& operator=(const CloseHandlerInstalled&) = delete;
 
-Resume HandleDosError(Editor& editor, int code) {
-  const ErrorHandlerFn handler = editor.error_handler.handler;
-  return handler != nullptr ? handler(editor, code) : ReportUnhandledFailure(editor, code);
-}
+ private:
+  Machine& machine_;
+};
 
 // The mode the status line names while a step runs. Start-up has none; every command that
 // F-keys and Alt-F9 start belongs to the character mode it returns to.
@@ -97,19 +99,17 @@ Resume RunStep(Editor& editor, Resume where) {
 }
 
 void RunProgram(Editor& editor) {
+  const CloseHandlerInstalled close_handler(editor);
   const StatusWatcher status_watcher(editor);
-  Resume where = Resume::Startup;
+  // Each step runs with the mode the status line names for it.
+  const auto step = [](Editor& running, Resume where) {
+    running.status.mode = ModeOfStep(where, running.status.mode);
+    return RunStep(running, where);
+  };
   try {
-    while (where != Resume::Quit) {
-      editor.status.mode = ModeOfStep(where, editor.status.mode);
-      try {
-        where = RunStep(editor, where);
-      } catch (const DosError& failure) {
-        where = HandleDosError(editor, failure.code);
-      }
-    }
+    RunSteps(editor, Resume::Startup, StepLoop{step, {}, {}});
   } catch (const RunEnded&) {
-    // The host ended the run (end of a key script, window closed for good).
+    // The host ended the run: end of a key script, a close answered by quitting, a lost display.
   }
 }
 
