@@ -16,7 +16,7 @@ std::string Text(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.
 TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
   const std::vector<std::string> expected = {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG",
                                              "KRV-PRN.CDE", "KRV-ART4.FLS", "KRV-ART.DIC", "KRV-ART.TMP",
-                                             "KRV-ART.SCL", "KRV-ART.LYO"};
+                                             "KRV-ART.SCL", "KRV-ART.LYO", "KRV-ART.CTE", "KRV-ART.CTG"};
   for (const std::string& name : expected) EXPECT_NE(FindShippedFile(name.c_str()), nullptr) << name;
   EXPECT_EQ(ShippedFiles().size(), expected.size());
   for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG"})
