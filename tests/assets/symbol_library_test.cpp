@@ -161,6 +161,41 @@ TEST(SymbolLibrary, EverySymbolIsDrawnInTheColourThatPrintsAndExports) {
   }
 }
 
+TEST(SymbolLibrary, EverySampleCodeHasAPictureInItsSetAndEachTitleNamesTheSet) {
+  struct Sample {
+    const char* drawing;
+    const char* set;
+    char letter;
+  };
+  constexpr Sample kSamples[] = {{"KRV-ART.FLT", "KRV-CHR.DAE", 'E'}, {"KRV-ART.DRV", "KRV-CHR.DAE", 'E'},
+                                 {"KRV-ART.CNT", "KRV-CHR.DAE", 'E'}, {"KRV-ART.PCB", "KRV-CHR.DAE", 'E'},
+                                 {"KRV-ART.FLO", "KRV-CHR.DAG", 'G'}, {"KRV-ART.BLK", "KRV-CHR.DAG", 'G'},
+                                 {"KRV-ART.WIR", "KRV-CHR.DAG", 'G'}};
+  for (const Sample& sample : kSamples) {
+    const GlyphSetStorage set = LoadSet(sample.set);
+    const CellGrid drawing = LoadDrawing(sample.drawing);
+    int symbols = 0;
+    for (int row = 1; row <= 80; ++row)
+      for (int column = 1; column <= 130; ++column) {
+        const int code = drawing.At(row, column);
+        if (code == 0 || code == 32) continue;
+        ASSERT_TRUE(code > 0 && code < kGlyphsPerSet) << sample.drawing << " row " << row << " column " << column;
+        const std::vector<uint16_t> picture = Picture(set, code);
+        EXPECT_TRUE(std::any_of(picture.begin(), picture.end(), [](uint16_t word) { return word != 0; }))
+            << sample.drawing << " code " << code << " at row " << row << " column " << column;
+        symbols += code >= 128 ? 1 : 0;
+      }
+    EXPECT_GT(symbols, 30) << sample.drawing;
+    // The title on row 1 ends in "SET E" or "SET G", and the drawing fits the editor's window.
+    std::string title;
+    for (int column = 1; column <= 40; ++column) title += static_cast<char>(drawing.At(1, column) == 0 ? ' ' : drawing.At(1, column));
+    EXPECT_NE(title.find(std::string("- SET ") + sample.letter), std::string::npos) << sample.drawing << ": " << title;
+    for (int row = 1; row <= 76; ++row)
+      for (int column = 38; column <= 130; ++column)
+        EXPECT_EQ(drawing.At(row, column), 0) << sample.drawing << " row " << row << " column " << column;
+  }
+}
+
 TEST(SymbolLibrary, EveryCatalogueCodeHasAPicture) {
   for (const Catalogue& catalogue : kCatalogues) {
     const GlyphSetStorage set = LoadSet(catalogue.set);
