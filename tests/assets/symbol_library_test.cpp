@@ -186,9 +186,10 @@ TEST(SymbolLibrary, EverySampleCodeHasAPictureInItsSetAndEachTitleNamesTheSet) {
         symbols += code >= 128 ? 1 : 0;
       }
     EXPECT_GT(symbols, 30) << sample.drawing;
-    // The title on row 1 ends in "SET E" or "SET G", and the drawing fits the editor's window.
+    // The title on row 2 (below the cursor-column marks) ends in "SET E" or "SET G", and the
+    // drawing fits the editor's window.
     std::string title;
-    for (int column = 1; column <= 40; ++column) title += static_cast<char>(drawing.At(1, column) == 0 ? ' ' : drawing.At(1, column));
+    for (int column = 1; column <= 40; ++column) title += static_cast<char>(drawing.At(2, column) == 0 ? ' ' : drawing.At(2, column));
     EXPECT_NE(title.find(std::string("- SET ") + sample.letter), std::string::npos) << sample.drawing << ": " << title;
     for (int row = 1; row <= 76; ++row)
       for (int column = 38; column <= 130; ++column)
