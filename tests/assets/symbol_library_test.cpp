@@ -65,16 +65,19 @@ TEST(SymbolLibrary, TwoTerminalSymbolsMeetTheirCellEdgesAtTheWireRowsAndColumns)
 
 // Palette rows whose parts meet in a drawn outline rather than edge to edge: transistor
 // bars and channels, op-amp and gate triangles and curves, the potentiometer's wiper over
-// its body, and the dashed link of a relay to its contacts.
+// its body, the dashed link of a relay to its contacts, and a clock wedge against the edge of
+// its chip.
 bool DrawnNotJoined(int first, int second) {
   auto in = [](int code, std::initializer_list<std::pair<int, int>> ranges) {
     for (const auto& [low, high] : ranges)
       if (code >= low && code <= high) return true;
     return false;
   };
-  const std::initializer_list<std::pair<int, int>> outlines = {{304, 339}, {340, 363}, {408, 455}, {508, 519}};
+  const std::initializer_list<std::pair<int, int>> outlines = {{304, 339}, {340, 363}, {408, 455}, {508, 519}, {528, 543}};
   if (in(first, outlines) && in(second, outlines)) return true;
   if (in(first, {{244, 251}}) && in(second, {{244, 251}})) return true;
+  const std::initializer_list<std::pair<int, int>> clock = {{364, 379}, {520, 523}};
+  if (in(first, clock) && in(second, clock) && (in(first, {{520, 523}}) || in(second, {{520, 523}}))) return true;
   const std::initializer_list<std::pair<int, int>> relay = {{148, 151}, {208, 211}, {296, 303}};
   return in(first, relay) && in(second, relay) && (in(first, {{148, 151}}) || in(second, {{148, 151}}));
 }
