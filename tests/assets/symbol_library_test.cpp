@@ -17,7 +17,7 @@ GlyphSetStorage LoadSet(const char* name) {
   GlyphSetStorage set{};
   const ShippedFile* file = FindShippedFile(name);
   EXPECT_NE(file, nullptr) << name;
-  if (file != nullptr) EXPECT_EQ(ParseMemoryImage(file->bytes, set), 0) << name;
+  if (file != nullptr) EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
   return set;
 }
 
@@ -95,7 +95,7 @@ CellGrid LoadDrawing(const char* name) {
   if (file != nullptr)
     EXPECT_EQ(ParseMemoryImage(file->bytes, std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()),
                                                                  drawing.cells.size())),
-              0)
+              MemoryImageResult::Done)
         << name;
   return drawing;
 }
