@@ -63,23 +63,30 @@ TEST(SymbolLibrary, TwoTerminalSymbolsMeetTheirCellEdgesAtTheWireRowsAndColumns)
   }
 }
 
-// Palette rows whose parts meet in a drawn outline rather than edge to edge: transistor
+// Pieces that meet in a drawn outline rather than edge to edge. Electronics: transistor
 // bars and channels, op-amp and gate triangles and curves, the potentiometer's wiper over
-// its body, the dashed link of a relay to its contacts, and a clock wedge against the edge of
-// its chip.
-bool DrawnNotJoined(int first, int second) {
-  auto in = [](int code, std::initializer_list<std::pair<int, int>> ranges) {
-    for (const auto& [low, high] : ranges)
-      if (code >= low && code <= high) return true;
-    return false;
-  };
+// its body, the dashed link of a relay to its contacts, and a clock wedge against the edge
+// of its chip. General: the slanted sides of diamonds and parallelograms, and the shadows
+// beside a box's edges.
+bool InRanges(int code, std::initializer_list<std::pair<int, int>> ranges) {
+  for (const auto& [low, high] : ranges)
+    if (code >= low && code <= high) return true;
+  return false;
+}
+
+bool DrawnNotJoined(const std::string& set, int first, int second) {
+  if (set == "KRV-CHR.DAG") {
+    const std::initializer_list<std::pair<int, int>> slants_and_shadows = {{240, 255}, {312, 319}, {360, 363}};
+    return InRanges(first, slants_and_shadows) || InRanges(second, slants_and_shadows);
+  }
   const std::initializer_list<std::pair<int, int>> outlines = {{304, 339}, {340, 363}, {408, 455}, {508, 519}, {528, 543}};
-  if (in(first, outlines) && in(second, outlines)) return true;
-  if (in(first, {{244, 251}}) && in(second, {{244, 251}})) return true;
+  if (InRanges(first, outlines) && InRanges(second, outlines)) return true;
+  if (InRanges(first, {{244, 251}}) && InRanges(second, {{244, 251}})) return true;
   const std::initializer_list<std::pair<int, int>> clock = {{364, 379}, {520, 523}};
-  if (in(first, clock) && in(second, clock) && (in(first, {{520, 523}}) || in(second, {{520, 523}}))) return true;
+  if (InRanges(first, clock) && InRanges(second, clock) && (InRanges(first, {{520, 523}}) || InRanges(second, {{520, 523}})))
+    return true;
   const std::initializer_list<std::pair<int, int>> relay = {{148, 151}, {208, 211}, {296, 303}};
-  return in(first, relay) && in(second, relay) && (in(first, {{148, 151}}) || in(second, {{148, 151}}));
+  return InRanges(first, relay) && InRanges(second, relay) && (InRanges(first, {{148, 151}}) || InRanges(second, {{148, 151}}));
 }
 
 struct Catalogue {
@@ -112,11 +119,11 @@ TEST(SymbolLibrary, EveryMultiCellSymbolInTheCataloguesJoinsPixelForPixel) {
         const int right = drawing.At(row, column + 1), below = drawing.At(row + 1, column);
         const std::string where = std::string(catalogue.drawing) + " code " + std::to_string(code) + " at row " +
                                   std::to_string(row) + " column " + std::to_string(column);
-        if (right >= 128 && right <= 4095 && !DrawnNotJoined(code, right)) {
+        if (right >= 128 && right <= 4095 && !DrawnNotJoined(catalogue.set, code, right)) {
           EXPECT_EQ(EdgeOf(set, code, Edge::Right), EdgeOf(set, right, Edge::Left)) << where << " and " << right;
           ++joins;
         }
-        if (below >= 128 && below <= 4095 && !DrawnNotJoined(code, below)) {
+        if (below >= 128 && below <= 4095 && !DrawnNotJoined(catalogue.set, code, below)) {
           EXPECT_EQ(EdgeOf(set, code, Edge::Bottom), EdgeOf(set, below, Edge::Top)) << where << " and " << below;
           ++joins;
         }
