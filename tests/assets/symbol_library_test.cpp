@@ -17,7 +17,9 @@ GlyphSetStorage LoadSet(const char* name) {
   GlyphSetStorage set{};
   const ShippedFile* file = FindShippedFile(name);
   EXPECT_NE(file, nullptr) << name;
-  if (file != nullptr) EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
+  if (file != nullptr) {
+    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
+  }
   return set;
 }
 
@@ -99,11 +101,12 @@ CellGrid LoadDrawing(const char* name) {
   CellGrid drawing{};
   const ShippedFile* file = FindShippedFile(name);
   EXPECT_NE(file, nullptr) << name;
-  if (file != nullptr)
+  if (file != nullptr) {
     EXPECT_EQ(ParseMemoryImage(file->bytes, std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()),
                                                                  drawing.cells.size())),
               MemoryImageResult::Done)
         << name;
+  }
   return drawing;
 }
 
