@@ -12,7 +12,13 @@ namespace korvidex {
 // fed and shown by a host.
 class Machine {
  public:
-  explicit Machine(Host& host) : host_(&host) {}
+  // A print job that waits for its target keeps the host's input moving, so that a window
+  // can still be closed and keys are not lost.
+  explicit Machine(Host& host) : host_(&host) {
+    printer.SetInputPump([this] { host_->PumpInput(keyboard); });
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   Screen screen;
   Keyboard keyboard;
