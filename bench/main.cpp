@@ -22,6 +22,14 @@ namespace {
 
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
+constexpr const char* kPrintReference = "BM_PrintJobHeadless";
+
+// How a reference is named beside a ratio.
+const char* ReferenceLabel(const char* reference) {
+  if (reference == kCopyReference) return "copy ";
+  if (reference == kFilesReference) return "files";
+  return "headless job";
+}
 
 // Passes the runs on to the console and keeps the fastest time per iteration of each
 // benchmark, in seconds.
@@ -84,6 +92,8 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"F8 corrected 8 strikes, window polling", "BM_PrintJobWindowPolling", kPrintReference, 2.0, 0.0},
+    {"  the same, window polled every cell", "BM_PrintJobWindowPollingEveryCell", kPrintReference, 0.0, 0.0},
 };
 
 void PrintFigures(const FigureCollector& figures) {
@@ -92,6 +102,9 @@ void PrintFigures(const FigureCollector& figures) {
   const auto files = figures.Best(kFilesReference);
   if (copy) std::printf("  reference: copy of the 16,000-byte screen         %10s\n", Duration(*copy).c_str());
   if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
+  if (const auto print = figures.Best(kPrintReference)) {
+    std::printf("  reference: the same F8 job headless              %10s\n", Duration(*print).c_str());
+  }
   for (const Figure& figure : kFigures) {
     const auto time = figures.Best(figure.benchmark);
     if (!time) continue;
@@ -99,7 +112,7 @@ void PrintFigures(const FigureCollector& figures) {
     std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
     if (reference && *reference > 0) {
       const double ratio = *time / *reference;
-      std::printf("  = %9.1f x the %s", ratio, figure.reference == kCopyReference ? "copy " : "files");
+      std::printf("  = %9.1f x the %s", ratio, ReferenceLabel(figure.reference));
       if (figure.target_times_reference > 0) {
         std::printf("   target <= %.0f x: %s", figure.target_times_reference,
                     ratio <= figure.target_times_reference ? "met" : "MISSED");

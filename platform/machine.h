@@ -1,5 +1,7 @@
 #pragma once
 
+#include <chrono>
+
 #include "core/keyboard.h"
 #include "core/screen.h"
 #include "platform/drives.h"
@@ -14,7 +16,7 @@ class Machine {
  public:
   // A print job that waits for its target keeps the host's input moving, so that a window
   // can still be closed and keys are not lost.
-  explicit Machine(Host& host) : host_(&host) {
+  explicit Machine(Host& host) : host_(&host), busy_input_interval_(ToDuration(host.BusyInputIntervalS())) {
     printer.SetInputPump([this] { host_->PumpInput(keyboard); });
   }
   Machine(const Machine&) = delete;
@@ -30,6 +32,23 @@ class Machine {
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty.
   KeyText ReadKey() {
     if (!keyboard.HasKey()) host_->PumpInput(keyboard);
+    return keyboard.ReadKey();
+  }
+  // ReadKey for work that reads the keyboard very often without waiting (a printout tests
+  // for Esc once per cell): the host is looked at no more often than it asks for, by the
+  // clock; keys already in the buffer are read at once.
+  KeyText ReadKeyWhileBusy() {
+    if (!keyboard.HasKey()) {
+      if (busy_input_interval_.count() == 0) {
+        host_->PumpInput(keyboard);
+      } else if (++busy_reads_ % kBusyReadsPerClockLook == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_busy_pump_ >= busy_input_interval_) {
+          last_busy_pump_ = now;
+          host_->PumpInput(keyboard);
+        }
+      }
+    }
     return keyboard.ReadKey();
   }
   // The shift state captured with the key read last.
@@ -57,7 +76,16 @@ class Machine {
   void Beep() { host_->Beep(); }
 
  private:
+  // The clock is looked at every few reads only: reading it costs more than a buffer read.
+  static constexpr unsigned kBusyReadsPerClockLook = 16;
+  static std::chrono::steady_clock::duration ToDuration(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  }
+
   Host* host_;
+  std::chrono::steady_clock::duration busy_input_interval_;
+  std::chrono::steady_clock::time_point last_busy_pump_{};
+  unsigned busy_reads_ = 0;
 };
 
 }  // namespace korvidex

@@ -59,6 +59,7 @@ class SdlHost : public Host {
   bool Ready() const;
 
   void PumpInput(Keyboard& keyboard) override;
+  double BusyInputIntervalS() const override { return kWindowBusyInputIntervalS; }
   void Present(const Screen& screen) override;
   double SecondsSinceMidnight() override;
   void Idle(double timeout_s) override;
