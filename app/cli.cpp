@@ -188,7 +188,8 @@ std::string DefaultDataFolder(const char* korvidex_data, const char* home) {
 
 std::string_view UsageText() {
   return "Usage:\n"
-         "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--scale N] [--fullscreen]\n"
+         "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--paper letter|a4]\n"
+         "           [--scale N] [--fullscreen]\n"
          "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
          "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
