@@ -96,10 +96,15 @@ class IgnoreBrokenPipe {
   struct sigaction previous_ {};
 };
 
+// Whether a program is named by its path or looked up on PATH.
+enum class Lookup : uint8_t { ExactPath, SearchPath };
+// Whether a spool job gets its PDF beside it.
+enum class SpoolPdf : uint8_t { No, Beside };
+
 // A child process started from an argument vector, in a process group of its own, with the
 // read end of a pipe as its standard input. Returns the pid and the write end (non-blocking),
 // or throws 25 when it cannot be started.
-std::pair<pid_t, int> SpawnReader(const std::vector<std::string>& arguments, bool search_path) {
+std::pair<pid_t, int> SpawnReader(const std::vector<std::string>& arguments, Lookup lookup) {
   std::array<int, 2> pipe_ends{};
   if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) throw DosError{dos_code::kDeviceFault};
   posix_spawn_file_actions_t actions;
@@ -123,7 +128,7 @@ std::pair<pid_t, int> SpawnReader(const std::vector<std::string>& arguments, boo
   argv.push_back(nullptr);
   std::fflush(nullptr);  // nothing of ours may be written twice by the child
   pid_t pid = -1;
-  const int spawned = search_path ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
+  const int spawned = lookup == Lookup::SearchPath ? ::posix_spawnp(&pid, argv[0], &actions, &attributes, argv.data(), environ)
                                   : ::posix_spawn(&pid, argv[0], &actions, &attributes, argv.data(), environ);
   posix_spawn_file_actions_destroy(&actions);
   posix_spawnattr_destroy(&attributes);
@@ -411,7 +416,7 @@ class Job final : public PrinterJob {
   void HandToLp(const std::vector<uint8_t>& pdf) {
     std::vector<std::string> arguments = {"lp"};
     if (!plan_.lp_printer->empty()) arguments.insert(arguments.end(), {"-d", *plan_.lp_printer});
-    const auto [pid, fd] = SpawnReader(arguments, true);
+    const auto [pid, fd] = SpawnReader(arguments, Lookup::SearchPath);
     plan_.outlet = std::make_unique<Outlet>(fd, pid, context_);
     plan_.outlet->Write(pdf);
     plan_.outlet->Finish();
@@ -480,13 +485,13 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
   const std::optional<std::string> key = PortKey(port);
   if (!key) throw DosError{dos_code::kDeviceUnavailable};
   const JobContext context{pump_, stall_limit_s_, pdf_maker_, &last_destinations_};
-  const auto spool_job = [&](const std::string& folder, bool with_pdf) {
+  const auto spool_job = [&](const std::string& folder, SpoolPdf pdf) {
     const auto [base, fd] = ReserveJobName(folder, *key, {".prn", ".pdf"});
     Job::Plan plan;
     plan.outlet = std::make_unique<Outlet>(fd, -1, context);
     plan.part_path = base + ".prn" + std::string(kPartSuffix);
     plan.final_path = base + ".prn";
-    if (with_pdf && pdf_maker_) {
+    if (pdf == SpoolPdf::Beside && pdf_maker_) {
       plan.pdf_path = base + ".pdf";
       plan.pdf_optional = true;
     }
@@ -496,13 +501,13 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
   const auto mapped = targets_.find(*key);
   if (mapped == targets_.end()) {
     if (default_spool_.empty()) throw DosError{dos_code::kDeviceUnavailable};
-    return spool_job(default_spool_, true);
+    return spool_job(default_spool_, SpoolPdf::Beside);
   }
   const PrinterTarget& target = mapped->second;
   Job::Plan plan;
   switch (target.kind) {
     case PrinterTarget::Kind::SpoolFolder:
-      return spool_job(target.location, false);
+      return spool_job(target.location, SpoolPdf::No);
     case PrinterTarget::Kind::File: {
       // A device or a FIFO is opened without blocking; a plain file never blocks anyway.
       const int fd = ::open(target.location.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
@@ -512,7 +517,7 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
       break;
     }
     case PrinterTarget::Kind::Command: {
-      const auto [pid, fd] = SpawnReader({"/bin/sh", "-c", target.location}, false);
+      const auto [pid, fd] = SpawnReader({"/bin/sh", "-c", target.location}, Lookup::ExactPath);
       plan.outlet = std::make_unique<Outlet>(fd, pid, context);
       break;
     }

@@ -11,11 +11,15 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <vector>
+#include <algorithm>
+#include <optional>
 
 #include "core/drawing_store.h"
 #include "core/screen.h"
 #include "platform/printer.h"
 #include "program_run.h"
+#include "x_session.h"
 #include "support/test_support.h"
 
 namespace korvidex::e2e {
@@ -63,6 +67,27 @@ INSTANTIATE_TEST_SUITE_P(Commands, StuckPrinterRun,
                          [](const ::testing::TestParamInfo<const char*>& param) {
                            return param.index == 0 ? std::string("NeverReads") : std::string("NeverExits");
                          });
+
+// F8 spools each job into the data folder with its PDF beside it, under the same name: the
+// PDF that render-print makes of the spooled stream, byte for byte.
+TEST(DefaultSpoolRun, KeepsEachRawJobAndItsPdfUnderTheSameName) {
+  const TempFolder folder;
+  ASSERT_EQ(RunHeadlessBinary("Enter Enter Enter Enter Enter \"abc\" F8 f Enter", folder / "data", folder / "end.png"),
+            std::optional<int>(0));
+  std::vector<fs::path> jobs;
+  for (const auto& entry : fs::directory_iterator(folder / "data" / "PRINTS")) jobs.push_back(entry.path());
+  std::sort(jobs.begin(), jobs.end());
+  ASSERT_EQ(jobs.size(), 2u);
+  EXPECT_EQ(jobs[0].extension(), ".pdf");
+  EXPECT_EQ(jobs[1].extension(), ".prn");
+  EXPECT_EQ(jobs[0].stem(), jobs[1].stem());
+
+  const std::optional<std::string> rendered =
+      RunCommand({KORVIDEX_BINARY_DIR "/korvidex", "render-print", jobs[1].string(), (folder / "again.pdf").string()}, {});
+  ASSERT_TRUE(rendered.has_value());
+  EXPECT_TRUE(ReadFileBytes(jobs[0]) == ReadFileBytes(folder / "again.pdf"));
+  EXPECT_EQ(ReadFileText(jobs[0]).substr(0, 5), "%PDF-");
+}
 
 }  // namespace
 }  // namespace korvidex::e2e
