@@ -227,8 +227,8 @@ class Outlet {
         last_progress_ = Clock::now();
       } else if (written < 0 && errno == EINTR) {
         continue;
-      } else if (written < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) {
-        break;
+      } else if (written == 0 || errno == EAGAIN || errno == EWOULDBLOCK) {
+        break;  // the target takes nothing now
       } else {
         throw DosError{child_ >= 0 ? dos_code::kDeviceFault : WriteFailureCode(errno)};
       }
