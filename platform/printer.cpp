@@ -450,6 +450,19 @@ class Job final : public PrinterJob {
   bool failed_ = false;
 };
 
+// Whether an executable `name` is on PATH, so that a job for it fails at once when it is not.
+bool OnPath(const std::string& name) {
+  const char* path = std::getenv("PATH");
+  std::string_view rest = path != nullptr ? path : "";
+  while (!rest.empty()) {
+    const size_t colon = rest.find(':');
+    const std::string folder(rest.substr(0, colon));
+    rest = colon == std::string_view::npos ? std::string_view{} : rest.substr(colon + 1);
+    if (!folder.empty() && ::access((fs::path(folder) / name).c_str(), X_OK) == 0) return true;
+  }
+  return false;
+}
+
 bool IsFolderText(std::string_view text) {
   std::error_code error;
   return text.ends_with('/') || fs::is_directory(fs::path(text), error);
@@ -530,11 +543,15 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
         plan.pdf_part_path = base + ".pdf" + std::string(kPartSuffix);
         plan.pdf_path = base + ".pdf";
       } else {
+        // A PDF that could not be put in place fails before anything is printed.
+        const fs::path parent = fs::path(target.location).parent_path();
+        std::error_code error;
+        if (!parent.empty() && !fs::is_directory(parent, error)) throw DosError{dos_code::kDiskNotReady};
         plan.pdf_path = target.location;
       }
       break;
     case PrinterTarget::Kind::Lp:
-      if (!pdf_maker_ || !IsLpPrinterName(target.location)) throw DosError{dos_code::kDeviceFault};
+      if (!pdf_maker_ || !IsLpPrinterName(target.location) || !OnPath("lp")) throw DosError{dos_code::kDeviceFault};
       plan.pdf_path = (fs::temp_directory_path() / "korvidex-print.pdf").string();
       plan.lp_printer = target.location;
       break;

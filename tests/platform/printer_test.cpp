@@ -311,8 +311,23 @@ TEST_F(PrinterTest, LpGetsThePdfOnItsInputAndThePrinterAsOneArgument) {
     ASSERT_EQ(Print("LPT1", kJob), 0);
     EXPECT_EQ(lp.Arguments(), "\n") << "no printer named: the default one";
   }
-  const FakeLp failing(root_, "1");
-  EXPECT_EQ(Print("LPT1", kJob), dos_code::kDeviceFault);
+  {
+    const FakeLp failing(root_, "1");
+    EXPECT_EQ(Print("LPT1", kJob), dos_code::kDeviceFault);
+  }
+  // Without lp on PATH the job is refused when it opens.
+  const char* old_path = std::getenv("PATH");
+  const std::string kept = old_path != nullptr ? old_path : "";
+  ::setenv("PATH", (root_ / "empty").c_str(), 1);
+  EXPECT_THROW(printer_.Open("LPT1"), DosError);
+  ::setenv("PATH", kept.c_str(), 1);
+}
+
+TEST_F(PrinterTest, APdfFileInAMissingFolderIsRefusedWhenTheJobOpens) {
+  printer_.SetPdfMaker(FakePdf);
+  printer_.Map("LPT1", ParsePrinterTarget("pdf:" + (root_ / "missing" / "job.pdf").string()));
+  EXPECT_EQ(Print("LPT1", kJob), dos_code::kDiskNotReady);
+  EXPECT_TRUE(Files(root_).empty());
 }
 
 TEST(PrinterTarget, PdfAndLpTargetsAreParsedAndPrinterNamesChecked) {
