@@ -1,6 +1,8 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -207,6 +209,20 @@ TEST_F(PrinterTest, StuckCommandsFailAfterTheStallLimitAndLeaveNoProcess) {
     EXPECT_GT(pumps, 0) << "the host's input stood still while the job waited";
     EXPECT_TRUE(GroupIsGone(pid_file));
   }
+}
+
+TEST_F(PrinterTest, ADeviceThatTakesNothingFailsAfterTheStallLimitInsteadOfBlocking) {
+  printer_.SetStallLimit(0.5);
+  // A FIFO whose reader never reads, as a printer device that is switched off line.
+  const fs::path fifo = root_ / "device";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  printer_.Map("LPT1", ParsePrinterTarget(fifo.string()));
+  EXPECT_EQ(Print("LPT1", std::vector<uint8_t>(1 << 20, 0x55)), dos_code::kDeviceFault);
+  ::close(reader);
+  // With nobody at the other end the device is not ready at once.
+  EXPECT_EQ(Print("LPT1", kJob), dos_code::kDeviceFault);
 }
 
 TEST_F(PrinterTest, ARunEndedWhileAJobWaitsEndsItsCommandAndLeavesNoSpoolFile) {
