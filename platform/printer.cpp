@@ -522,11 +522,26 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
     case PrinterTarget::Kind::SpoolFolder:
       return spool_job(target.location, SpoolPdf::No);
     case PrinterTarget::Kind::File: {
-      // A device or a FIFO is opened without blocking; a plain file never blocks anyway.
-      const int fd = ::open(target.location.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
-      if (fd < 0) throw DosError{OpenFailureCode(errno)};
+      // A plain file (or one still to come) is written under a part name beside it and
+      // replaces the last job only when complete, so a failed job leaves the last one
+      // whole; a device or a FIFO is written in place, opened without blocking.
+      std::error_code error;
+      const fs::file_status status = fs::status(target.location, error);
+      const bool plain = fs::is_regular_file(status) || status.type() == fs::file_type::not_found;
+      std::string path = target.location;
+      if (plain) {
+        path = fs::weakly_canonical(fs::path(target.location), error).string();  // through a link
+        if (error) path = target.location;
+        plan.part_path = path + std::string(kPartSuffix);
+      }
+      const std::string& opened = plain ? plan.part_path : path;
+      const int fd = ::open(opened.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC | O_NONBLOCK, 0644);
+      if (fd < 0) {
+        plan.part_path.clear();
+        throw DosError{OpenFailureCode(errno)};
+      }
       plan.outlet = std::make_unique<Outlet>(fd, -1, context);
-      plan.final_path = target.location;
+      plan.final_path = path;
       break;
     }
     case PrinterTarget::Kind::Command: {

@@ -68,7 +68,7 @@ class PrinterJob {
 // jobs sort by time and none overwrites another. The file carries the name ".part" until
 // the job is complete; a job that fails leaves nothing. In the default spool folder the
 // job's PDF is written beside it, under the same name with ".pdf". A file target is
-// replaced by each job. A command gets the bytes on its standard input through /bin/sh -c,
+// replaced by each job once the job is complete (a device or FIFO is written in place). A command gets the bytes on its standard input through /bin/sh -c,
 // in a process group of its own; a command that cannot be started, stops reading, stalls
 // or exits with a failure is a printer that is not ready (25), and is ended and reaped.
 class Printer {

@@ -116,6 +116,25 @@ TEST_F(PrinterTest, AFileTargetIsReplacedByEachJob) {
   EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{1, 2}));
 }
 
+TEST_F(PrinterTest, AFileTargetKeepsTheLastJobWholeUntilTheNextOneIsComplete) {
+  const fs::path file = root_ / "printer.out";
+  printer_.Map("LPT1", ParsePrinterTarget(file.string()));
+  ASSERT_EQ(Print("LPT1", kJob), 0);
+  {
+    const std::unique_ptr<PrinterJob> unfinished = printer_.Open("LPT1");
+    unfinished->Write(std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(Bytes(file), kJob) << "a job in progress already replaced the last one";
+  }
+  EXPECT_EQ(Bytes(file), kJob);
+  EXPECT_EQ(Files(root_), std::vector<std::string>{"printer.out"});
+  // Through a link the file it names is replaced, and the link stays.
+  fs::create_symlink(file, root_ / "link.out");
+  printer_.Map("LPT2", ParsePrinterTarget((root_ / "link.out").string()));
+  ASSERT_EQ(Print("LPT2", {7, 8}), 0);
+  EXPECT_TRUE(fs::is_symlink(root_ / "link.out"));
+  EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{7, 8}));
+}
+
 TEST_F(PrinterTest, ACommandGetsTheBytesUnchanged) {
   const fs::path file = root_ / "piped.out";
   printer_.Map("COM1", ParsePrinterTarget("|cat > '" + file.string() + "'"));
