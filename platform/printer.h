@@ -68,9 +68,10 @@ class PrinterJob {
 // jobs sort by time and none overwrites another. The file carries the name ".part" until
 // the job is complete; a job that fails leaves nothing. In the default spool folder the
 // job's PDF is written beside it, under the same name with ".pdf". A file target is
-// replaced by each job once the job is complete (a device or FIFO is written in place). A command gets the bytes on its standard input through /bin/sh -c,
-// in a process group of its own; a command that cannot be started, stops reading, stalls
-// or exits with a failure is a printer that is not ready (25), and is ended and reaped.
+// replaced by each job once the job is complete (a device or a FIFO is written in place).
+// A command gets the bytes on its standard input through /bin/sh -c, in a process group of
+// its own; a command that cannot be started, stops reading, stalls or exits with a failure
+// is a printer that is not ready (25), and is ended and reaped.
 class Printer {
  public:
   // Ports that are not one of the five are ignored; the command line checks with IsPortName.
