@@ -2,7 +2,9 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#ifndef __EMSCRIPTEN__
 #include <spawn.h>
+#endif
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -105,6 +107,12 @@ enum class SpoolPdf : uint8_t { No, Beside };
 // read end of a pipe as its standard input. Returns the pid and the write end (non-blocking),
 // or throws 25 when it cannot be started.
 std::pair<pid_t, int> SpawnReader(const std::vector<std::string>& arguments, Lookup lookup) {
+#ifdef __EMSCRIPTEN__
+  // A page in the browser starts no processes.
+  (void)arguments;
+  (void)lookup;
+  throw DosError{dos_code::kDeviceFault};
+#else
   std::array<int, 2> pipe_ends{};
   if (::pipe2(pipe_ends.data(), O_CLOEXEC) != 0) throw DosError{dos_code::kDeviceFault};
   posix_spawn_file_actions_t actions;
@@ -139,6 +147,7 @@ std::pair<pid_t, int> SpawnReader(const std::vector<std::string>& arguments, Loo
   }
   ::fcntl(pipe_ends[1], F_SETFL, ::fcntl(pipe_ends[1], F_GETFL) | O_NONBLOCK);
   return {pid, pipe_ends[1]};
+#endif
 }
 
 // Sleeps one wait step (on `fd` becoming writable when there is one) and lets the host
