@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints the figures that matter to a user beside the reference
-// measured in the same run (a plain copy of the 16,000-byte screen, and the reading of the
-// shipped files for the start-up) and beside their targets. The figures are reported, never
+// measured in the same run (a plain copy of the 16,000-byte screen, the reading of the
+// shipped files for the start-up, and the process `true` for the whole program's start-up)
+// and beside their targets. The figures are reported, never
 // enforced: the exit status only says whether the benchmarks could run.
 //
 // Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
@@ -22,13 +23,15 @@ namespace {
 
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
+constexpr const char* kTrueReference = "BM_ReferenceTrueProcess";
 constexpr const char* kPrintReference = "BM_PrintJobHeadless";
 
-// How a reference is named beside a ratio.
-const char* ReferenceLabel(const char* reference) {
+// How the table names a reference.
+const char* ReferenceName(const char* reference) {
   if (reference == kCopyReference) return "copy ";
   if (reference == kFilesReference) return "files";
-  return "headless job";
+  if (reference == kPrintReference) return "headless job";
+  return "true ";
 }
 
 // Passes the runs on to the console and keeps the fastest time per iteration of each
@@ -93,6 +96,7 @@ struct Figure {
 constexpr Figure kFigures[] = {
     {"full redraw of the editor screen", "BM_RedrawEditorScreen", kCopyReference, 20.0, 0.0},
     {"headless start-up to the editor screen", "BM_HeadlessStartupToEditorScreen", kFilesReference, 0.0, 0.020},
+    {"the same as a whole process, exec to exit", "BM_HeadlessProcessToEditorScreen", kTrueReference, 3.0, 0.0},
     {"one blink poll pass while waiting for a key", "BM_BlinkPollPass", kCopyReference, 0.0, 0.0},
     {"solid fill of the whole screen", "BM_TileFillWholeScreen", kCopyReference, 0.0, 0.0},
     {"fill of a combed area", "BM_TileFillCombedArea", kCopyReference, 0.0, 0.0},
@@ -126,6 +130,9 @@ void PrintFigures(const FigureCollector& figures) {
   const auto files = figures.Best(kFilesReference);
   if (copy) std::printf("  reference: copy of the 16,000-byte screen         %10s\n", Duration(*copy).c_str());
   if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
+  if (const auto true_process = figures.Best(kTrueReference)) {
+    std::printf("  reference: starting and ending `true`            %10s\n", Duration(*true_process).c_str());
+  }
   if (const auto print = figures.Best(kPrintReference)) {
     std::printf("  reference: the same F8 job headless              %10s\n", Duration(*print).c_str());
   }
@@ -136,7 +143,7 @@ void PrintFigures(const FigureCollector& figures) {
     std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
     if (reference && *reference > 0) {
       const double ratio = *time / *reference;
-      std::printf("  = %9.1f x the %s", ratio, ReferenceLabel(figure.reference));
+      std::printf("  = %9.1f x the %s", ratio, ReferenceName(figure.reference));
       if (figure.target_times_reference > 0) {
         std::printf("   target <= %.0f x: %s", figure.target_times_reference,
                     ratio <= figure.target_times_reference ? "met" : "MISSED");

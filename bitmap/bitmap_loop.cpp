@@ -72,7 +72,7 @@ Outcome MoveOrLeave(Editor& editor, KeyText key) {
   if (key.Is(key::kEsc)) {
     ShowModeLabel(editor, "10ex");
     CellFromPixelCursor(editor);
-    (void)editor.screen().GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot);
+    ExpectDone(editor.screen().GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot));
     return Outcome::Leave;
   }
   SaveUnderCursor(editor);
@@ -90,7 +90,7 @@ Outcome Dispatch(Editor& editor, KeyText key) {
     return StepDrawLoopPicture(editor, *direction) ? Outcome::LoopTop : Outcome::KeepPolling;
   }
   if (key.Is(key::CtrlLetter('O'))) {
-    (void)editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace);
+    ExpectDone(editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace));
     SaveUnderCursor(editor);
     return Outcome::LoopTop;
   }

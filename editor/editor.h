@@ -10,6 +10,7 @@
 #include "core/screen.h"
 #include "editor/history.h"
 #include "editor/resume.h"
+#include "editor/settings.h"
 #include "platform/machine.h"
 
 namespace korvidex {
@@ -25,21 +26,6 @@ struct PixelPoint {
   int16_t x = 0;
   int16_t y = 0;
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
-
-// The printer and monitor configuration, read from the settings file at start-up.
-struct Settings {
-  std::string printer_port = "LPT1";     // PrinterPort
-  int16_t feed24_command = 74;           // Feed24Command
-  int16_t feed24_amount = 24;            // Feed24Amount
-  int16_t feed_fine_command = 74;        // FeedFineCommand
-  int16_t feed11_amount = 11;            // Feed11Amount
-  int16_t feed5_amount = 5;              // Feed5Amount
-  int16_t graphics_command = 76;         // GraphicsCommand
-  int16_t graphics_count_low = 192;      // GraphicsCountLow
-  int16_t graphics_count_high = 3;       // GraphicsCountHigh
-  std::string monitor_type = "M";        // MonitorType
-  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The palette selection: column 0..3, row 0..20. Selected code 128 + 84 column + 4 row.
@@ -119,6 +105,15 @@ struct ErrorHandlerState {
   const char* name = "none";
 };
 
+// What the close requests of the run have set going: the exit questions a close raised, and
+// whether they are on the screen now.
+struct CloseRequestState {
+  bool questions_pending = false;     // a close put its keys into the buffer; its questions are to come
+  double requested_s = 0.0;           // when that close came, in seconds since midnight
+  bool exit_questions_up = false;     // the exit questions are on the screen
+  bool questions_from_close = false;  // and a close raised them
+};
+
 inline constexpr int kHighestInstalledStart = 380;
 
 // All program state, allocated once when the program starts and kept for the run.
@@ -178,6 +173,9 @@ struct Editor {
   // Undo and redo: of the drawings in every mode, of the screen pictures in bitmap mode.
   DrawingHistory drawing_history;
   ScreenHistory screen_history;
+
+  // Window close requests.
+  CloseRequestState close_request;
 };
 
 // Designates the handler that a failing guarded step runs.

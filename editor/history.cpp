@@ -294,9 +294,9 @@ bool ScreenHistory::Move(Screen& screen, HistoryDirection direction) {
   for (int word = first_row * kWordsPerRow; word < (last_row + 1) * kWordsPerRow; ++word) {
     block[static_cast<size_t>(2 + word - first_row * kWordsPerRow)] = InModeLabel(word) ? WordAt(shown, word) : WordAt(kept, word);
   }
-  (void)screen.PutImage(0, first_row,
-                        std::span<const uint16_t>(block.data(), static_cast<size_t>(2 + rows * kWordsPerRow)),
-                        PutMode::Replace);
+  ExpectDone(screen.PutImage(0, first_row,
+                             std::span<const uint16_t>(block.data(), static_cast<size_t>(2 + rows * kWordsPerRow)),
+                             PutMode::Replace));
   return true;
 }
 

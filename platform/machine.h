@@ -1,6 +1,8 @@
 #pragma once
 
 #include <chrono>
+#include <functional>
+#include <utility>
 
 #include "core/keyboard.h"
 #include "core/screen.h"
@@ -14,10 +16,10 @@ namespace korvidex {
 // fed and shown by a host.
 class Machine {
  public:
-  // A print job that waits for its target keeps the host's input moving, so that a window
-  // can still be closed and keys are not lost.
+  // A print job that waits for its target keeps the host's input moving and answers what
+  // the host reports, so that a window can still be closed and keys are not lost.
   explicit Machine(Host& host) : host_(&host), busy_input_interval_(ToDuration(host.BusyInputIntervalS())) {
-    printer.SetInputPump([this] { host_->PumpInput(keyboard); });
+    printer.SetInputPump([this] { PumpHost(); });
   }
   Machine(const Machine&) = delete;
   Machine& operator=(const Machine&) = delete;
@@ -29,9 +31,12 @@ class Machine {
 
   Host& host() { return *host_; }
 
-  // The next key or the empty text; never waits. Pumps the host when the buffer is empty.
+  // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
+  // and answers what the host reported with it: each close request goes to the close
+  // handler (which may put keys into the buffer or end the run); without one, a close ends
+  // the run. A lost display ends the run.
   KeyText ReadKey() {
-    if (!keyboard.HasKey()) host_->PumpInput(keyboard);
+    if (!keyboard.HasKey()) PumpHost();
     return keyboard.ReadKey();
   }
   // ReadKey for work that reads the keyboard very often without waiting (a printout tests
@@ -40,17 +45,19 @@ class Machine {
   KeyText ReadKeyWhileBusy() {
     if (!keyboard.HasKey()) {
       if (busy_input_interval_.count() == 0) {
-        host_->PumpInput(keyboard);
+        PumpHost();
       } else if (++busy_reads_ % kBusyReadsPerClockLook == 0) {
         const auto now = std::chrono::steady_clock::now();
         if (now - last_busy_pump_ >= busy_input_interval_) {
           last_busy_pump_ = now;
-          host_->PumpInput(keyboard);
+          PumpHost();
         }
       }
     }
     return keyboard.ReadKey();
   }
+  // What a close request means to the program running on this machine; empty: the run ends.
+  void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }
   float SecondsSinceMidnight() { return static_cast<float>(host_->SecondsSinceMidnight()); }
@@ -82,7 +89,21 @@ class Machine {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   }
 
+  void PumpHost() {
+    host_->PumpInput(keyboard);
+    AnswerHostReports();
+  }
+
+  void AnswerHostReports() {
+    if (host_->DisplayLost()) throw RunEnded{};
+    for (int requests = host_->TakeCloseRequests(); requests > 0; --requests) {
+      if (!close_handler_) throw RunEnded{};
+      close_handler_();
+    }
+  }
+
   Host* host_;
+  std::function<void()> close_handler_;
   std::chrono::steady_clock::duration busy_input_interval_;
   std::chrono::steady_clock::time_point last_busy_pump_{};
   unsigned busy_reads_ = 0;

@@ -1,5 +1,7 @@
 #include "startup/initial_state.h"
 
+#include "editor/editor.h"
+
 namespace korvidex {
 
 namespace {
