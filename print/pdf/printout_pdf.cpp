@@ -1,11 +1,10 @@
 #include "print/pdf/printout_pdf.h"
 
-#include <cairo-pdf.h>
-#include <cairo.h>
-
 #include <algorithm>
 #include <cmath>
 #include <memory>
+
+#include "print/pdf/cairo_library.h"
 
 namespace korvidex {
 
@@ -15,11 +14,17 @@ constexpr double kPointsPerInch = 72.0;
 constexpr double kPixelsPerInch = 216.0;
 constexpr double kPointsPerPixel = kPointsPerInch / kPixelsPerInch;
 
+// The library, which WritePagePicturePdf has loaded before anything below is called.
+const CairoLibrary& Cairo() {
+  std::string unused;
+  return *LoadCairo(unused);
+}
+
 struct SurfaceRelease {
-  void operator()(cairo_surface_t* surface) const { cairo_surface_destroy(surface); }
+  void operator()(cairo_surface_t* surface) const { Cairo().cairo_surface_destroy(surface); }
 };
 struct ContextRelease {
-  void operator()(cairo_t* context) const { cairo_destroy(context); }
+  void operator()(cairo_t* context) const { Cairo().cairo_destroy(context); }
 };
 using SurfacePointer = std::unique_ptr<cairo_surface_t, SurfaceRelease>;
 using ContextPointer = std::unique_ptr<cairo_t, ContextRelease>;
@@ -27,11 +32,11 @@ using ContextPointer = std::unique_ptr<cairo_t, ContextRelease>;
 // The picture's rows [first_row, first_row + rows) as a cairo image (rows past the picture
 // stay white paper).
 SurfacePointer SheetImage(const PagePicture& picture, int first_row, int rows) {
-  SurfacePointer image(cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width_px, rows));
-  if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return image;
-  cairo_surface_flush(image.get());
-  uint8_t* data = cairo_image_surface_get_data(image.get());
-  const int stride = cairo_image_surface_get_stride(image.get());
+  SurfacePointer image(Cairo().cairo_image_surface_create(CAIRO_FORMAT_RGB24, picture.width_px, rows));
+  if (Cairo().cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) return image;
+  Cairo().cairo_surface_flush(image.get());
+  uint8_t* data = Cairo().cairo_image_surface_get_data(image.get());
+  const int stride = Cairo().cairo_image_surface_get_stride(image.get());
   for (int row = 0; row < rows; ++row) {
     auto* out = reinterpret_cast<uint32_t*>(data + static_cast<ptrdiff_t>(row) * stride);
     const int source_row = first_row + row;
@@ -44,7 +49,7 @@ SurfacePointer SheetImage(const PagePicture& picture, int first_row, int rows) {
       out[x] = (uint32_t{in[0]} << 16) | (uint32_t{in[1]} << 8) | uint32_t{in[2]};
     }
   }
-  cairo_surface_mark_dirty(image.get());
+  Cairo().cairo_surface_mark_dirty(image.get());
   return image;
 }
 
@@ -73,18 +78,19 @@ int SheetCount(const PagePicture& picture, Paper paper) {
 }
 
 bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::string& path, std::string& error) {
+  if (LoadCairo(error) == nullptr) return false;
   const double width_pt = PaperWidthInches(paper) * kPointsPerInch;
   const double height_pt = PaperHeightInches(paper) * kPointsPerInch;
-  SurfacePointer pdf(cairo_pdf_surface_create(path.c_str(), width_pt, height_pt));
-  if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(cairo_surface_status(pdf.get()));
+  SurfacePointer pdf(Cairo().cairo_pdf_surface_create(path.c_str(), width_pt, height_pt));
+  if (Cairo().cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
+    error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(pdf.get()));
     return false;
   }
-  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_TITLE, "KORVIDEX printout");
-  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "korvidex");
+  Cairo().cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_TITLE, "KORVIDEX printout");
+  Cairo().cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATOR, "korvidex");
   // No creation date: the same printout always gives the same bytes (the file has its time).
-  cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
-  ContextPointer context(cairo_create(pdf.get()));
+  Cairo().cairo_pdf_surface_set_metadata(pdf.get(), CAIRO_PDF_METADATA_CREATE_DATE, "");
+  ContextPointer context(Cairo().cairo_create(pdf.get()));
   // The strip is centred across the sheet; a sheet narrower than the picture cuts its margins.
   const double left_pt = (width_pt - picture.width_px * kPointsPerPixel) / 2.0;
   const double sheet_rows = SheetHeightPixels(paper);
@@ -96,24 +102,24 @@ bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::str
     const int first_row = static_cast<int>(std::floor(top_px));
     const int rows = static_cast<int>(std::ceil(top_px + sheet_rows)) - first_row;
     const SurfacePointer image = SheetImage(picture, first_row, rows);
-    if (cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
-      error = cairo_status_to_string(cairo_surface_status(image.get()));
+    if (Cairo().cairo_surface_status(image.get()) != CAIRO_STATUS_SUCCESS) {
+      error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(image.get()));
       return false;
     }
-    cairo_save(context.get());
-    cairo_translate(context.get(), left_pt, (first_row - top_px) * kPointsPerPixel);
-    cairo_scale(context.get(), kPointsPerPixel, kPointsPerPixel);
-    cairo_set_source_surface(context.get(), image.get(), 0, 0);
+    Cairo().cairo_save(context.get());
+    Cairo().cairo_translate(context.get(), left_pt, (first_row - top_px) * kPointsPerPixel);
+    Cairo().cairo_scale(context.get(), kPointsPerPixel, kPointsPerPixel);
+    Cairo().cairo_set_source_surface(context.get(), image.get(), 0, 0);
     // Each dot stays as sharp as in the picture: no smoothing when the page is viewed.
-    cairo_pattern_set_filter(cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
-    cairo_paint(context.get());
-    cairo_restore(context.get());
-    cairo_show_page(context.get());
+    Cairo().cairo_pattern_set_filter(Cairo().cairo_get_source(context.get()), CAIRO_FILTER_NEAREST);
+    Cairo().cairo_paint(context.get());
+    Cairo().cairo_restore(context.get());
+    Cairo().cairo_show_page(context.get());
   }
   context.reset();
-  cairo_surface_finish(pdf.get());
-  if (cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
-    error = cairo_status_to_string(cairo_surface_status(pdf.get()));
+  Cairo().cairo_surface_finish(pdf.get());
+  if (Cairo().cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
+    error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(pdf.get()));
     return false;
   }
   return true;
