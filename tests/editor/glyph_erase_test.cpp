@@ -52,8 +52,8 @@ TEST_F(GlyphEraseTest, OnlyAConfirmedUserGlyphIsErased) {
     EXPECT_TRUE(KeyLabelShown()) << c.code << " " << c.keys;
     EXPECT_EQ(cursor(), (Cell{12, 9}));
     if (c.erased) {
-      editor->glyphs.Row(c.code, 0) = static_cast<uint16_t>(c.code);
-      editor->glyphs.Row(c.code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(c.code, 0, static_cast<uint16_t>(c.code));
+      editor->glyphs.SetRow(c.code, 1, kGlyphTag);
     }
   }
 }

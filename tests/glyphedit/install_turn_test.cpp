@@ -84,20 +84,20 @@ TEST_F(InstallTest, AFullUserSetStopsTheInstallAndLeavesTheRestUnchanged) {
   DrawPattern(80, 40, 16, 8);
   const GlyphImage second = CellImage(screen(), 11, 5);
   for (int code = kFirstUserCode; code <= kLastUserCode; ++code) {
-    editor->glyphs.Row(code, 0) = 0xFFFF;
-    editor->glyphs.Row(code, 1) = static_cast<uint16_t>(code);
+    editor->glyphs.SetRow(code, 0, 0xFFFF);
+    editor->glyphs.SetRow(code, 1, static_cast<uint16_t>(code));
   }
-  for (int r = 0; r < kGlyphRows; ++r) editor->glyphs.Row(5000, r) = second[static_cast<size_t>(r)];
-  const GlyphSetStorage user_set = editor->glyphs.user_glyph_set;
-  const GlyphSetStorage main_set = editor->glyphs.main_glyph_set;
+  for (int r = 0; r < kGlyphRows; ++r) editor->glyphs.SetRow(5000, r, second[static_cast<size_t>(r)]);
+  const GlyphSetStorage user_set = editor->glyphs.UserSet();
+  const GlyphSetStorage main_set = editor->glyphs.MainSet();
   Under(10, 5) = 65;
   Under(11, 5) = 66;
   PlaceBitmapCursor(10, 5);
   ASSERT_EQ(Run("RShift+Right Tab Esc"), static_cast<int>(Resume::BitmapTop));
   EXPECT_EQ(Under(10, 5), 65);
   EXPECT_EQ(Under(11, 5), 66);  // would have matched 5000, but the install had stopped
-  EXPECT_TRUE(editor->glyphs.user_glyph_set == user_set);
-  EXPECT_TRUE(editor->glyphs.main_glyph_set == main_set);
+  EXPECT_TRUE(editor->glyphs.UserSet() == user_set);
+  EXPECT_TRUE(editor->glyphs.MainSet() == main_set);
   EXPECT_EQ(editor->highest_installed_code, kHighestInstalledStart);
   EXPECT_EQ(host.beeps(), 1);
 }

@@ -23,8 +23,8 @@ TEST_F(StartupTest, EnterAtEveryQuestionStartsALargeElectronicsDrawingWithTheFil
   EXPECT_EQ(result.user_set_letter, "E");
   const Settings expected{"COM2", 1, 2, 3, 4, 5, 6, 7, 300, "C"};
   EXPECT_EQ(result.settings, expected);
-  EXPECT_TRUE(SameGlyphs(result.glyphs.main_glyph_set, kMainE));
-  EXPECT_TRUE(SameGlyphs(result.glyphs.user_glyph_set, kUserE));
+  EXPECT_TRUE(SameGlyphs(result.glyphs.MainSet(), kMainE));
+  EXPECT_TRUE(SameGlyphs(result.glyphs.UserSet(), kUserE));
   EXPECT_EQ(host_.beeps(), 0);
   EXPECT_EQ(ReadText(screen(), 3, 26, 15), std::string(15, ' ')) << "the title is cleared away";
 }
@@ -38,8 +38,8 @@ TEST_F(StartupTest, AnswersChooseTheSmallDrawingAndTheGeneralSets) {
   EXPECT_EQ(editor().column_limit, 99);
   EXPECT_EQ(editor().main_set_letter, "G");
   EXPECT_EQ(editor().user_set_letter, "G");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainG));
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.user_glyph_set, kUserG));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainG));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.UserSet(), kUserG));
 }
 
 TEST_F(StartupTest, AMissingUserCharacterFileGoesStraightToTheEditor) {
@@ -50,8 +50,8 @@ TEST_F(StartupTest, AMissingUserCharacterFileGoesStraightToTheEditor) {
   EXPECT_EQ(RunUntilEditor(), Resume::Redraw);
 
   EXPECT_EQ(editor().user_set_letter, "x");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
-  EXPECT_TRUE(std::all_of(editor().glyphs.user_glyph_set.begin(), editor().glyphs.user_glyph_set.end(),
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
+  EXPECT_TRUE(std::all_of(editor().glyphs.UserSet().begin(), editor().glyphs.UserSet().end(),
                           [](uint16_t word) { return word == 0; }));
   EXPECT_EQ(host_.beeps(), 0);
   EXPECT_TRUE(host_.messages.empty());
@@ -64,7 +64,7 @@ TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   editor().saved_cursor_cell = Cell{2, 2};
   editor().view_origin = ViewOrigin{5, 5};
   editor().highest_installed_code = 4100;
-  editor().glyphs.user_glyph_set.back() = 0xFFFF;
+  editor().glyphs.SetRow(kLastUserCode, kGlyphRows - 1, 0xFFFF);
   host_.AddScript(Answers({"", "", "", "", ""}));
 
   ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
@@ -74,7 +74,7 @@ TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   EXPECT_EQ(editor().saved_cursor_cell, (Cell{18, 11}));
   EXPECT_EQ(editor().view_origin, ViewOrigin{});
   EXPECT_EQ(editor().highest_installed_code, 380);
-  EXPECT_EQ(editor().glyphs.user_glyph_set.back(), kUserE.back() & 0x00FF)
+  EXPECT_EQ(editor().glyphs.UserSet().back(), kUserE.back() & 0x00FF)
       << "the byte a character file does not hold starts at zero";
 }
 
@@ -201,7 +201,7 @@ TEST_F(StartupTest, ALowerCaseDriveAnswerNamesTheDataFilesAsTyped) {
   EXPECT_EQ(SettingsFileName(editor()), "b:KRV-PRN.CDE");
   EXPECT_EQ(editor().settings.printer_port, "COM3");
   EXPECT_FALSE(std::filesystem::exists(Folder('A') / "KRV-PRN.CDE"));
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
 }
 
 TEST_F(StartupTest, ACommaInTheSizeAnswerIsRefusedAndAskedAgain) {
@@ -258,7 +258,7 @@ TEST_P(StartupFailureTest, ShowsTheFailureAndAsksTheQuestionsAgain) {
   EXPECT_EQ(host_.beeps(), 1);
   EXPECT_EQ(editor().drive_letter, "b");
   EXPECT_EQ(editor().settings.printer_port, "COM1");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
 }
 
 INSTANTIATE_TEST_SUITE_P(
