@@ -5,6 +5,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/editor_screen.h"
 #include "glyphedit_fixture.h"
+#include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
 namespace {
@@ -128,6 +129,34 @@ TEST_F(InstallTest, AnInstalledPictureSurvivesAFullRedraw) {
   ASSERT_EQ(RedrawEditorScreen(*editor), Resume::LoopTop);
   EXPECT_EQ(Pixels(80, 40, 16, 16), picture);
   EXPECT_EQ(Pixels(150, 100, 24, 8), std::vector<int>(24 * 8, 0));
+}
+
+// Install is the edit mode's writer of the glyph sets: whatever the picture went through
+// first, the cells a redraw draws show what was installed.
+TEST_F(InstallTest, TurnedAndMagnifiedPicturesReachTheRedrawThroughInstall) {
+  struct Case {
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"PgDn Ctrl+T Tab Esc"},                                      // turned
+      {"PgDn Ctrl+X Down Right Right Down Down Enter Ctrl+X Tab Esc"},  // a dot set by magnify
+      {"PgDn Tab Ctrl+T Tab Esc"},                                  // installed, turned, installed again
+  };
+  for (const Case& c : cases) {
+    editor = std::make_unique<Editor>(machine);
+    editor->view_origin = ViewOrigin{20, 30};
+    screen().ClearScreen();
+    DrawPattern(80, 40, 16, 16);
+    PlaceBitmapCursor(10, 5);
+    ASSERT_EQ(Run(c.keys), static_cast<int>(Resume::BitmapTop)) << c.keys;
+    const std::vector<int> picture = Pixels(80, 40, 16, 16);
+    EXPECT_TRUE(CellPicturesInStep(editor->glyphs)) << c.keys;
+    EXPECT_EQ(editor->glyphs.Image(Under(10, 5)), CellImage(screen(), 10, 5)) << c.keys;
+    screen().ClearScreen();
+    editor->saved_cursor_cell = Cell{1, 1};
+    ASSERT_EQ(RedrawEditorScreen(*editor), Resume::LoopTop);
+    EXPECT_EQ(Pixels(80, 40, 16, 16), picture) << c.keys;
+  }
 }
 
 class TurnTest : public EditModeTest {};

@@ -1,11 +1,13 @@
 #include <array>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "platform/list_files.h"
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
+#include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
 namespace {
@@ -55,6 +57,40 @@ TEST_F(StartupTest, AMissingUserCharacterFileGoesStraightToTheEditor) {
                           [](uint16_t word) { return word == 0; }));
   EXPECT_EQ(host_.beeps(), 0);
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// The cells the editor draws come from the loaded character files, also when an earlier
+// run left other pictures behind or a file is missing.
+TEST_F(StartupTest, TheLoadedCharacterFilesAreWhatTheCellsShow) {
+  PutDataFiles('A', kDefaultSettingsLine);
+  struct Case {
+    std::array<std::string_view, 5> answers;
+    const GlyphSetStorage* main_set;
+    const GlyphSetStorage* user_set;  // nullptr: no file, an empty set
+  };
+  const Case cases[] = {
+      {{"", "", "", "", ""}, &kMainE, &kUserE},
+      {{"", "n", "s", "g", "G"}, &kMainG, &kUserG},
+      {{"", "", "", "", "x"}, &kMainE, nullptr},
+  };
+  for (const Case& c : cases) {
+    host_.AddScript(Answers({c.answers[0], c.answers[1], c.answers[2], c.answers[3], c.answers[4]}));
+    ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
+    EXPECT_TRUE(CellPicturesInStep(editor().glyphs)) << c.answers[4];
+    // The character files hold all but a set's last byte.
+    const auto file_word = [](const GlyphSetStorage* set, int code, int row) {
+      if (set == nullptr) return uint16_t{0};
+      const uint16_t word = (*set)[static_cast<size_t>(row * kGlyphsPerSet + code)];
+      return code == kGlyphsPerSet - 1 && row == kGlyphRows - 1 ? static_cast<uint16_t>(word & 0x00FF) : word;
+    };
+    for (const int code : {0, 300, 4095}) {
+      for (int row = 0; row < kGlyphRows; ++row) {
+        EXPECT_EQ(editor().glyphs.CellPicture(code)[row], file_word(c.main_set, code, row)) << c.answers[3] << code;
+        EXPECT_EQ(editor().glyphs.CellPicture(kFirstUserCode + code)[row], file_word(c.user_set, code, row))
+            << c.answers[4] << code;
+      }
+    }
+  }
 }
 
 TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
