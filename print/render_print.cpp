@@ -1,5 +1,6 @@
 #include "print/render_print.h"
 
+#include <array>
 #include <cstdio>
 #include <fstream>
 #include <iterator>
@@ -51,9 +52,14 @@ int RunRenderPrintCommand(int argc, char** argv) {
   }
   if (report.truncated) std::fprintf(stderr, "render-print: warning: the stream ends inside a control sequence\n");
 
-  const PagePicture picture = RenderPagePicture(page);
+  const PageGreyPicture picture = RenderPageGrey(page);
+  std::array<Rgb, 256> colours{};
+  for (size_t grey = 0; grey < colours.size(); ++grey) {
+    const std::array<uint8_t, 3> colour = PageInkColour(static_cast<uint8_t>(grey));
+    colours[grey] = Rgb{colour[0], colour[1], colour[2]};
+  }
   std::string error;
-  if (!WriteRgbPng(picture_path, picture.width_px, picture.height_px, picture.rgb.data(), error)) {
+  if (!WriteIndexedPng(picture_path, picture.width_px, picture.height_px, picture.grey, colours, error)) {
     std::fprintf(stderr, "render-print: cannot write %s: %s\n", picture_path.c_str(), error.c_str());
     return kFailure;
   }
