@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints the figures that matter to a user beside the reference
-// measured in the same run (a plain copy of the 16,000-byte screen, and the reading of the
-// shipped files for the start-up) and beside their targets. The figures are reported, never
+// measured in the same run (a plain copy of the 16,000-byte screen, the reading of the
+// shipped files for the start-up, netpbm's pnmtopng for the PNG of a printed page) and
+// beside their targets. The figures are reported, never
 // enforced: the exit status only says whether the benchmarks could run.
 //
 // Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
@@ -22,6 +23,15 @@ namespace {
 
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
+constexpr const char* kPatternPngReference = "BM_ReferencePnmtopngPatternPage";
+constexpr const char* kVariedPngReference = "BM_ReferencePnmtopngVariedPage";
+
+// What the table calls a reference.
+const char* ReferenceName(const std::string& reference) {
+  if (reference == kCopyReference) return "copy";
+  if (reference == kFilesReference) return "files";
+  return "pnmtopng";
+}
 
 // Passes the runs on to the console and keeps the fastest time per iteration of each
 // benchmark, in seconds.
@@ -37,6 +47,9 @@ class FigureCollector : public benchmark::ConsoleReporter {
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       auto [at, added] = best_.try_emplace(run.run_name.function_name, seconds);
       if (!added) at->second = std::min(at->second, seconds);
+      if (const auto bytes = run.counters.find("png_bytes"); bytes != run.counters.end()) {
+        file_bytes_[run.run_name.function_name] = bytes->second.value;
+      }
       // With repetitions the console shows their summaries only.
       if (run.repetitions <= 1) shown.push_back(run);
     }
@@ -48,9 +61,15 @@ class FigureCollector : public benchmark::ConsoleReporter {
     if (at == best_.end()) return std::nullopt;
     return at->second;
   }
+  std::optional<double> FileBytes(const std::string& name) const {
+    const auto at = file_bytes_.find(name);
+    if (at == file_bytes_.end()) return std::nullopt;
+    return at->second;
+  }
 
  private:
   std::map<std::string, double> best_;
+  std::map<std::string, double> file_bytes_;  // the size of the file a benchmark writes
 };
 
 std::string Duration(double seconds) {
@@ -84,6 +103,8 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"render-print, 8-strike page of a pattern", "BM_RenderPrintPatternPage", kPatternPngReference, 1.0, 0.0},
+    {"render-print, 8-strike page of varied glyphs", "BM_RenderPrintVariedPage", kVariedPngReference, 1.0, 0.0},
 };
 
 void PrintFigures(const FigureCollector& figures) {
@@ -92,6 +113,12 @@ void PrintFigures(const FigureCollector& figures) {
   const auto files = figures.Best(kFilesReference);
   if (copy) std::printf("  reference: copy of the 16,000-byte screen         %10s\n", Duration(*copy).c_str());
   if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
+  for (const char* reference : {kPatternPngReference, kVariedPngReference}) {
+    if (const auto png = figures.Best(reference)) {
+      std::printf("  reference: pnmtopng of the %s page picture %9s\n",
+                  reference == kPatternPngReference ? "pattern" : "varied ", Duration(*png).c_str());
+    }
+  }
   for (const Figure& figure : kFigures) {
     const auto time = figures.Best(figure.benchmark);
     if (!time) continue;
@@ -99,7 +126,7 @@ void PrintFigures(const FigureCollector& figures) {
     std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
     if (reference && *reference > 0) {
       const double ratio = *time / *reference;
-      std::printf("  = %9.1f x the %s", ratio, figure.reference == kCopyReference ? "copy " : "files");
+      std::printf("  = %9.1f x the %-8s", ratio, ReferenceName(figure.reference));
       if (figure.target_times_reference > 0) {
         std::printf("   target <= %.0f x: %s", figure.target_times_reference,
                     ratio <= figure.target_times_reference ? "met" : "MISSED");
@@ -110,6 +137,14 @@ void PrintFigures(const FigureCollector& figures) {
                   *time < figure.target_seconds ? "met" : "MISSED");
     }
     std::printf("\n");
+  }
+  for (const Figure& figure : kFigures) {
+    const auto bytes = figures.FileBytes(figure.benchmark);
+    const auto reference_bytes = figures.FileBytes(figure.reference);
+    if (!bytes || !reference_bytes || *reference_bytes <= 0) continue;
+    const double ratio = *bytes / *reference_bytes;
+    std::printf("  %-46s %10.0f bytes = %5.2f x pnmtopng's %.0f   target <= 1 x: %s\n", figure.label, *bytes, ratio,
+                *reference_bytes, ratio <= 1.0 ? "met" : "MISSED");
   }
 }
 

@@ -221,8 +221,10 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
       std::copy(pixel, pixel + width, row);
       continue;
     }
-    for (int x = 0; x < width; ++x) {
-      row[x / per_byte] |= static_cast<uint8_t>(pixel[x] << (8 - bit_depth * (x % per_byte + 1)));
+    for (int x = 0, at = 0; x < width; x += per_byte, ++at) {
+      unsigned byte = 0;
+      for (int k = 0; k < per_byte; ++k) byte = (byte << bit_depth) | (x + k < width ? pixel[x + k] : 0U);
+      row[at] = static_cast<uint8_t>(byte);
     }
   }
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <bit>
 #include <cmath>
 #include <cstring>
 
@@ -101,10 +102,17 @@ class StreamReader {
   }
 
   void Strike(uint8_t byte) {
-    for (int needle = 0; needle < kNeedles; ++needle) {
-      if ((byte & (0x80U >> needle)) == 0) continue;
+    if (byte == 0) return;
+    if (x_ >= kMaxPageColumns) {
+      report_.dropped_dots += std::popcount(byte);
+      return;
+    }
+    // The needles that fire, the top one (bit 7) first.
+    for (unsigned bits = byte; bits != 0;) {
+      const int needle = std::countl_zero(static_cast<uint8_t>(bits));
+      bits &= ~(0x80U >> needle);
       const long y = y_ + static_cast<long>(kNeedleSpacing) * needle;
-      if (x_ >= kMaxPageColumns || y >= kMaxPageRows) {
+      if (y >= kMaxPageRows) {
         ++report_.dropped_dots;
         continue;
       }
