@@ -46,6 +46,25 @@ int Attribute(const Screen& screen, int x, int y) {
   return (byte >> (7 - x % 8)) & 1;
 }
 
+// Creates the file and has `write` fill it; a file that could not be written whole is
+// removed again.
+template <typename Write>
+bool WriteFile(const std::string& path, std::string& error, Write write) {
+  std::FILE* file = std::fopen(path.c_str(), "wb");
+  if (file == nullptr) {
+    error = "cannot create the file";
+    return false;
+  }
+  const bool written = write(file);
+  const bool closed = std::fclose(file) == 0;
+  if (!written || !closed) {
+    error = "cannot write the file";
+    std::remove(path.c_str());
+    return false;
+  }
+  return true;
+}
+
 bool WritePgm(const Screen& screen, const std::string& path, std::string& error) {
   const int width = screen.Width();
   std::vector<unsigned char> pixels(static_cast<size_t>(width) * kScreenHeight);
@@ -54,21 +73,11 @@ bool WritePgm(const Screen& screen, const std::string& path, std::string& error)
       pixels[static_cast<size_t>(y * width + x)] = static_cast<unsigned char>(Attribute(screen, x, y));
     }
   }
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create the file";
-    return false;
-  }
   const int maxval = screen.Mode() == ScreenMode::Graphics320 ? 3 : 1;
-  const bool written = std::fprintf(file, "P5\n%d %d\n%d\n", width, kScreenHeight, maxval) > 0 &&
-                       std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = "cannot write the file";
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
+  return WriteFile(path, error, [&](std::FILE* file) {
+    return std::fprintf(file, "P5\n%d %d\n%d\n", width, kScreenHeight, maxval) > 0 &&
+           std::fwrite(pixels.data(), 1, pixels.size(), file) == pixels.size();
+  });
 }
 
 }  // namespace
@@ -228,29 +237,22 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
     }
   }
 
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create the file";
-    return false;
-  }
 #if defined(KORVIDEX_HAVE_LIBDEFLATE)
   std::vector<uint8_t> png;
-  const bool written = EncodePalettePng(width, height, bit_depth, palette, scanlines, png) &&
-                       std::fwrite(png.data(), 1, png.size(), file) == png.size();
+  if (!EncodePalettePng(width, height, bit_depth, palette, scanlines, png)) {
+    error = "cannot compress the picture";
+    return false;
+  }
+  return WriteFile(path, error, [&png](std::FILE* file) { return std::fwrite(png.data(), 1, png.size(), file) == png.size(); });
 #else
   std::array<png_color, 256> colours{};
   for (size_t index = 0; index < palette.size(); ++index) colours[index] = png_color{palette[index].r, palette[index].g, palette[index].b};
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = &scanlines[y * line_bytes + 1];
-  const bool written = WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
+  return WriteFile(path, error, [&](std::FILE* file) {
+    return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
+  });
 #endif
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
-    error = "cannot write the file";
-    std::remove(path.c_str());
-    return false;
-  }
-  return true;
 }
 
 }  // namespace
