@@ -647,7 +647,7 @@ int Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
       const auto store_rows = [video_row](int first_row, __m128i rows) {
         uint8_t* out = video_row + first_row * kBytesPerRow;
         _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rows);
-        _mm_storeh_pd(reinterpret_cast<double*>(out + kBytesPerRow), _mm_castsi128_pd(rows));
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kBytesPerRow), _mm_unpackhi_epi64(rows, rows));
       };
       store_rows(0, _mm_unpacklo_epi32(ab_low, cd_low));
       store_rows(2, _mm_unpackhi_epi32(ab_low, cd_low));
