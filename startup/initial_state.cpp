@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <span>
 
+#include "editor/editor.h"
+
 namespace korvidex {
 
 namespace {
@@ -68,6 +70,8 @@ void SetInitialState(Editor& editor) {
   bitmap.circle_start_angle = 0;
   editor.select_box = SelectBox{};
 
+  editor.drawing_history.Restart();
+  editor.screen_history.Restart();
   RemoveHandler(editor);
 }
 

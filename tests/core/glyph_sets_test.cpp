@@ -68,7 +68,8 @@ TEST(GlyphSetsTest, ACharacterFileLoadsIntoThePicturesAndSavesByteForByte) {
   const std::vector<uint8_t> file = BuildMemoryImage(words, kMemoryImageMaxBytes);
   auto sets = std::make_unique<GlyphSets>();
   sets->SetRow(kLastUserCode, kGlyphRows - 1, 0xFFFF);
-  ASSERT_EQ(sets->LoadSet(GlyphSetId::User, [&](std::span<uint16_t> set) { return ParseMemoryImage(file, set); }), 0);
+  ASSERT_EQ(sets->LoadSet(GlyphSetId::User, [&](std::span<uint16_t> set) { return ParseMemoryImage(file, set); }),
+            MemoryImageResult::Done);
   EXPECT_TRUE(CellPicturesInStep(*sets));
   EXPECT_EQ(sets->Row(4096 + 10, 3), words[3 * kGlyphsPerSet + 10]);
   EXPECT_EQ(sets->Row(kLastUserCode, 7), (words.back() & 0x00FF) | 0xFF00) << "the byte the file does not hold stays";
