@@ -1,8 +1,8 @@
 // Runs the benchmarks, then prints the figures that matter to a user beside the reference
 // measured in the same run (a plain copy of the 16,000-byte screen, the reading of the
 // shipped files for the start-up, the process `true` for the whole program's start-up,
-// netpbm's pnmtopng for the PNG of a printed page) and beside their targets. The figures are reported, never
-// enforced: the exit status only says whether the benchmarks could run.
+// netpbm's pnmtopng for the PNG of a printed page) and beside their targets. The figures
+// are reported, never enforced: the exit status only says whether the benchmarks could run.
 //
 // Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
 // table takes the fastest run: other work on the machine only ever slows a run down.
