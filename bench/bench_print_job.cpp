@@ -48,7 +48,7 @@ void PrintLongestJob(benchmark::State& state, HostType& host) {
   Machine machine(host);
   auto editor = std::make_unique<Editor>(machine);
   for (int code = 0; code <= kLastUserCode; ++code) {
-    for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.Row(code, row) = code < kFirstUserCode ? 0x5A3C : 0xC3A5;
+    for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.SetRow(code, row, code < kFirstUserCode ? 0x5A3C : 0xC3A5);
   }
   for (int row = 0; row < kDrawingRows; ++row) {
     for (int column = 0; column < kDrawingColumns; ++column) {

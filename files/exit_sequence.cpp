@@ -54,7 +54,7 @@ Resume HandleExitFailure(Editor& editor, int code) {
 }
 
 void SaveUserGlyphSet(Editor& editor) {
-  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.user_glyph_set,
+  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.UserSet(),
                   kMemoryImageMaxBytes);
 }
 

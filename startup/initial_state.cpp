@@ -1,5 +1,8 @@
 #include "startup/initial_state.h"
 
+#include <algorithm>
+#include <span>
+
 #include "editor/editor.h"
 
 namespace korvidex {
@@ -17,8 +20,9 @@ void ResetCellBlock(CellBlock& block) {
 
 void SetInitialState(Editor& editor) {
   // The large tables are cleared in place: they are far too big for temporaries.
-  editor.glyphs.main_glyph_set.fill(0);
-  editor.glyphs.user_glyph_set.fill(0);
+  for (const GlyphSetId id : {GlyphSetId::Main, GlyphSetId::User}) {
+    editor.glyphs.LoadSet(id, [](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
+  }
   for (CellGrid& drawing : editor.drawing_store.drawings) drawing.cells.fill(0);
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);

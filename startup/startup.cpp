@@ -101,12 +101,14 @@ Resume StartupQuestions(Editor& editor) {
 
   DesignateHandler(editor, H2, "H2");
   editor.settings = ReadSettingsFile(editor.machine.drives, SettingsFileName(editor));
-  LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHR.DA" + editor.main_set_letter),
-                  std::span<uint16_t>(editor.glyphs.main_glyph_set));
+  editor.glyphs.LoadSet(GlyphSetId::Main, [&](std::span<uint16_t> set) {
+    LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHR.DA" + editor.main_set_letter), set);
+  });
 
   DesignateHandler(editor, H3, "H3");
-  LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter),
-                  std::span<uint16_t>(editor.glyphs.user_glyph_set));
+  editor.glyphs.LoadSet(GlyphSetId::User, [&](std::span<uint16_t> set) {
+    LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter), set);
+  });
 
   editor.screen().ClearScreen();
   return Resume::Redraw;

@@ -147,7 +147,7 @@ bool LoadShipped(const char* name, std::span<uint16_t> target) {
 
 bool Write(const RgbImage& image, const std::string& path) {
   std::string error;
-  if (!WriteRgbPng(path, image.width, image.height, image.rgb.data(), error)) {
+  if (!WriteCompactPng(path, image.width, image.height, image.rgb.data(), error)) {
     std::cerr << "render: " << error << "\n";
     return false;
   }
@@ -351,9 +351,10 @@ int RunRenderCommand(int argc, char** argv) {
   if (positional.size() != 2) return Usage();
   static GlyphSets sets;  // 128 KiB: kept off the stack
   sets = GlyphSets{};
-  if (chars.empty() ? !LoadShipped("KRV-CHR.DAE", sets.main_glyph_set) : !LoadImage(chars, sets.main_glyph_set)) return 2;
-  if (user_chars.empty() ? !LoadShipped("KRV-CHRU.DAE", sets.user_glyph_set) : !LoadImage(user_chars, sets.user_glyph_set))
-    return 2;
+  const auto load = [](GlyphSetId id, const std::string& path, const char* shipped) {
+    return sets.LoadSet(id, [&](std::span<uint16_t> set) { return path.empty() ? LoadShipped(shipped, set) : LoadImage(path, set); });
+  };
+  if (!load(GlyphSetId::Main, chars, "KRV-CHR.DAE") || !load(GlyphSetId::User, user_chars, "KRV-CHRU.DAE")) return 2;
   static CellGrid drawing;
   drawing = CellGrid{};
   if (!LoadImage(positional[0], std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size())))

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <array>
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
@@ -81,6 +82,16 @@ int ReadStream(const std::string& path, std::vector<uint8_t>& bytes) {
   return 0;
 }
 
+// The page picture as a palette PNG: one byte of ink a pixel, so the file is a third of RGB's.
+bool WritePageGreyPng(const PageGreyPicture& picture, const std::string& path, std::string& error) {
+  std::array<Rgb, 256> colours{};
+  for (size_t grey = 0; grey < colours.size(); ++grey) {
+    const std::array<uint8_t, 3> colour = PageInkColour(static_cast<uint8_t>(grey));
+    colours[grey] = Rgb{colour[0], colour[1], colour[2]};
+  }
+  return WriteIndexedPng(path, picture.width_px, picture.height_px, picture.grey, colours, error);
+}
+
 }  // namespace
 
 int RunRenderPrintCommand(int argc, char** argv) {
@@ -122,11 +133,9 @@ int RunRenderPrintCommand(int argc, char** argv) {
   }
   if (report.truncated) std::fprintf(stderr, "render-print: warning: the stream ends inside a control sequence\n");
 
-  const PagePicture picture = RenderPagePicture(page);
   std::string error;
-  const bool written = EndsWithIgnoringCase(output_path, ".pdf")
-                           ? WritePagePicturePdf(picture, paper, output_path, error)
-                           : WriteRgbPng(output_path, picture.width_px, picture.height_px, picture.rgb.data(), error);
+  const bool written = EndsWithIgnoringCase(output_path, ".pdf") ? WritePagePicturePdf(RenderPagePicture(page), paper, output_path, error)
+                                                                 : WritePageGreyPng(RenderPageGrey(page), output_path, error);
   if (!written) {
     std::fprintf(stderr, "render-print: cannot write %s: %s\n", output_path.c_str(), error.c_str());
     return kFailure;

@@ -30,8 +30,12 @@ TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
 
 TEST(SampleDrawings, AreLargeDrawingFilesWhoseEveryCodeHasAPicture) {
   static GlyphSets sets;
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, sets.main_glyph_set), MemoryImageResult::Done);
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, sets.user_glyph_set), MemoryImageResult::Done);
+  ASSERT_EQ(sets.LoadSet(GlyphSetId::Main,
+                         [](std::span<uint16_t> set) { return ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, set); }),
+            MemoryImageResult::Done);
+  ASSERT_EQ(sets.LoadSet(GlyphSetId::User,
+                         [](std::span<uint16_t> set) { return ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, set); }),
+            MemoryImageResult::Done);
   for (const char* name : {"dic", "tmp", "scl", "lyo"}) {
     const std::string file_name = std::string("KRV-ART.") + name;
     std::string upper = file_name;

@@ -24,9 +24,9 @@ TEST(RenderDrawing, DrawsEachCellFromItsSetAndLeavesBlankCodesBlack) {
   sets = GlyphSets{};
   // Main glyph 300: pixel 0 of row 0 in attribute 1, pixel 7 of row 7 in attribute 2;
   // user glyph 4096 all white; glyph 32 has a picture that must not show.
-  sets.Row(300, 0) = 0x0040;
-  sets.Row(300, 7) = 0x0200;
-  for (int row = 0; row < 8; ++row) sets.Row(4096, row) = 0xFFFF, sets.Row(32, row) = 0xFFFF;
+  sets.SetRow(300, 0, 0x0040);
+  sets.SetRow(300, 7, 0x0200);
+  for (int row = 0; row < 8; ++row) sets.SetRow(4096, row, 0xFFFF), sets.SetRow(32, row, 0xFFFF);
   static CellGrid drawing;
   drawing = CellGrid{};
   drawing.At(1, 1) = 300;
