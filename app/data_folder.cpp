@@ -1,6 +1,9 @@
 #include "app/data_folder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <system_error>
 
 #include "platform/drives.h"
@@ -20,11 +23,20 @@ bool WriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> by
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0 || !written) {
+    const int reason = errno;
     std::remove(path.c_str());
-    error = "cannot write " + path.string();
+    error = "cannot write " + path.string() + ": " + std::strerror(reason);
     return false;
   }
   return true;
+}
+
+// Tells apart the folders of programs that set up the same data folder at once.
+std::string UniqueSuffix() {
+  std::random_device random;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+  return text;
 }
 
 bool MakeFolder(const std::filesystem::path& folder, std::string& error) {
@@ -63,9 +75,27 @@ bool PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesys
       return false;
     }
   }
-  if (!MakeFolder(drive_a, error)) return false;
+  // Drive A is made under a hidden name and takes its own only once every shipped file is in
+  // it, so that a full disk or a power cut never leaves a drive A with files missing.
+  const std::filesystem::path partial =
+      drive_a.parent_path() / ("." + drive_a.filename().string() + ".partial-" + UniqueSuffix());
+  const auto give_up = [&partial] {
+    std::error_code ignored;
+    std::filesystem::remove_all(partial, ignored);
+    return false;
+  };
+  if (!MakeFolder(partial, error)) return give_up();
   for (const ShippedFile& file : files) {
-    if (!WriteNewFile(drive_a / file.name, file.bytes, error)) return false;
+    if (!WriteNewFile(partial / file.name, file.bytes, error)) return give_up();
+  }
+  std::filesystem::rename(partial, drive_a, failure);
+  if (failure) {
+    give_up();
+    // Another program may have made drive A meanwhile; that one is as good as ours.
+    std::error_code ignored;
+    if (std::filesystem::is_directory(drive_a, ignored)) return true;
+    error = "cannot create drive A " + drive_a.string() + ": " + failure.message();
+    return false;
   }
   return true;
 }

@@ -15,11 +15,14 @@
 #include "app/cli.h"
 #include "app/data_folder.h"
 #include "app/driver.h"
+#include "app/ending_signals.h"
+#include "app/recovery_session.h"
 #include "app/keytest.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"
+#include "platform/host_file.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
 #include "platform/sdl_host.h"
@@ -32,6 +35,8 @@ namespace {
 constexpr int kExitNormal = 0;
 constexpr int kExitBadCommandLine = 1;
 constexpr int kExitFault = 2;
+// A run ended by a signal exits with 128 + its number, as the shell reports a killed one.
+constexpr int kExitBySignal = 128;
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvidex: %s\n", message.c_str());
@@ -43,17 +48,22 @@ int Fault(const std::string& message) {
   return kExitFault;
 }
 
-bool ReadScript(const std::string& source, std::string& text) {
-  if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+// A key script longer than this is no script a person or a test writes.
+constexpr size_t kLargestKeyScriptBytes = 64u << 20;
+
+bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+  std::vector<uint8_t> bytes;
+  const HostFileRead read = ReadHostFile(source, kLargestKeyScriptBytes, bytes);
+  if (!read.ok) {
+    error = "the key script " + source + " " + read.error;
+    return false;
   }
-  std::ifstream file(source, std::ios::binary);
-  if (!file) return false;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  text = contents.str();
-  return !file.bad();
+  if (read.longer) {
+    error = "the key script " + source + " is longer than " + std::to_string(kLargestKeyScriptBytes >> 20) + " MB";
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
 }
 
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
@@ -61,6 +71,25 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+}
+
+// The editor with its recovery copy: whatever ends the run (the program's own end, the host's,
+// a signal, a fault), the copy is brought up to date before this returns or the fault goes on.
+void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
+  auto editor = std::make_unique<Editor>(machine);
+  RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
+  session.Announce(machine);
+  session.Attach(*editor);
+  InstallEndingSignals();
+  try {
+    RunProgram(*editor);
+  } catch (...) {
+    machine.idle_work = nullptr;
+    session.EndOfRun(*editor);
+    throw;
+  }
+  machine.idle_work = nullptr;
+  session.EndOfRun(*editor);
 }
 
 int RunMachine(const Options& options) {
@@ -73,7 +102,8 @@ int RunMachine(const Options& options) {
   HeadlessHost* headless = nullptr;
   if (options.headless) {
     std::string script;
-    if (!ReadScript(options.keys, script)) return Refuse("cannot read the key script " + options.keys);
+    std::string script_error;
+    if (!ReadScript(options.keys, script, script_error)) return Refuse(script_error);
     auto scripted = std::make_unique<HeadlessHost>();
     KeyScriptError error;
     if (!scripted->LoadScript(script, error)) {
@@ -89,7 +119,9 @@ int RunMachine(const Options& options) {
     if (drive.letter == 'A') drive_a = drive.folder;
   }
   std::string error;
-  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) return Fault(error);
+  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) {
+    return Fault("the data folder could not be set up, nothing was left half made: " + error);
+  }
 
   if (!options.headless) {
     if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
@@ -110,14 +142,14 @@ int RunMachine(const Options& options) {
       // Key lines go to standard output in the window too, so that they can be kept or compared.
       RunKeyTest(*machine, true);
     } else {
-      auto editor = std::make_unique<Editor>(*machine);
-      RunProgram(*editor);
+      RunEditor(*machine, data_dir, options);
     }
   } catch (const RunEnded&) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
   }
 
   int status = kExitNormal;
+  if (EndingSignal() != 0) status = kExitBySignal + EndingSignal();
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
     status = Fault("screenshot " + options.screenshot + ": " + error);
   }
@@ -144,10 +176,17 @@ int Main(int argc, char** argv) {
       return RunRenderCommand(argc - 1, argv + 1);
     case CliCommand::RenderPrint:
       return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::DiscardRecovery: {
+      std::filesystem::path data_dir = options.data_dir;
+      if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
+      if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
+      return DiscardRecovery(data_dir);
+    }
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;
   }
+  IgnoreFileSizeSignal();
   try {
     return RunMachine(options);
   } catch (const DosError& failure) {

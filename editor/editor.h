@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/drawing_store.h"
@@ -9,6 +10,7 @@
 #include "core/keyboard.h"
 #include "core/screen.h"
 #include "editor/resume.h"
+#include "editor/saved_work.h"
 #include "platform/machine.h"
 
 namespace korvidex {
@@ -170,6 +172,14 @@ struct Editor {
 
   // Error handling.
   ErrorHandlerState error_handler;
+
+  // Unsaved work: the baseline it is measured against, and whether the user character file
+  // failed to load at start-up (so that it is kept aside before it is replaced).
+  SavedWork saved_work;
+  bool user_set_load_failed = false;
+  // Called once when the start-up questions are done and the sets are loaded, before the
+  // editor screen is first drawn; the command line restores recovered work here.
+  std::function<void(Editor&)> after_startup;
 };
 
 // Designates the handler that a failing guarded step runs.
