@@ -17,10 +17,12 @@ HostFileRead ReadHostFile(const std::string& path, size_t max_bytes, std::vector
     std::error_code ignored;
     if (std::filesystem::is_directory(path, ignored)) {
       result.error = "is a folder";
+      result.not_a_file = true;
       return result;
     }
     file = std::fopen(path.c_str(), "rb");
     if (file == nullptr) {
+      result.not_a_file = errno == EACCES || errno == EISDIR;
       result.error = std::string("cannot be read: ") + std::strerror(errno);
       return result;
     }
