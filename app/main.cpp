@@ -73,23 +73,12 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
 }
 
-// The editor with its recovery copy: whatever ends the run (the program's own end, the host's,
-// a signal, a fault), the copy is brought up to date before this returns or the fault goes on.
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
   auto editor = std::make_unique<Editor>(machine);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
-  session.Attach(*editor);
   InstallEndingSignals();
-  try {
-    RunProgram(*editor);
-  } catch (...) {
-    machine.idle_work = nullptr;
-    session.EndOfRun(*editor);
-    throw;
-  }
-  machine.idle_work = nullptr;
-  session.EndOfRun(*editor);
+  RunWithRecovery(*editor, session);
 }
 
 int RunMachine(const Options& options) {

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 
+#include "app/driver.h"
 #include "app/ending_signals.h"
 #include "platform/host.h"
 #include "recovery/recovery_folder.h"
@@ -50,6 +51,19 @@ void RecoverySession::AfterStartup(Editor& editor) {
   // The restored copy goes only once this run's own copy holds the work.
   keeper_.TakeOver(newest->path);
   keeper_.KeepNow(editor);
+}
+
+void RunWithRecovery(Editor& editor, RecoverySession& session) {
+  session.Attach(editor);
+  try {
+    RunProgram(editor);
+  } catch (...) {
+    editor.machine.idle_work = nullptr;
+    session.EndOfRun(editor);
+    throw;
+  }
+  editor.machine.idle_work = nullptr;
+  session.EndOfRun(editor);
 }
 
 int DiscardRecovery(const std::filesystem::path& data_dir) {

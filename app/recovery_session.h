@@ -32,6 +32,11 @@ class RecoverySession {
   RecoveryKeeper keeper_;
 };
 
+// Runs the program on `editor` with the session attached. Whatever ends the run (the program's
+// own end, the host's, a signal, a fault), the copy is brought up to date before this returns
+// or the fault goes on.
+void RunWithRecovery(Editor& editor, RecoverySession& session);
+
 // The notice shown in the window's title while a recovery copy waits.
 std::string RecoveryNotice();
 
