@@ -233,7 +233,8 @@ std::string_view UsageText() {
          "                        their names, and the user characters\n"
          "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
          "\n"
-         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault.\n";
+         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
+         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";
 }
 
 std::string_view VersionText() {
