@@ -68,15 +68,19 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
 
 int DiscardRecovery(const std::filesystem::path& data_dir) {
   int removed = 0;
+  int in_use = 0;
   std::string error;
-  if (!DiscardRecoveryCopies(RecoveryFolder(data_dir), removed, error)) {
+  if (!DiscardRecoveryCopies(RecoveryFolder(data_dir), removed, in_use, error)) {
     std::fprintf(stderr, "korvidex: %s\n", error.c_str());
     return 2;
   }
-  if (removed == 0) {
+  if (removed == 0 && in_use == 0) {
     std::fprintf(stderr, "korvidex: there was no unsaved work to drop\n");
-  } else {
+  } else if (in_use == 0) {
     std::fprintf(stderr, "korvidex: dropped the unsaved work of earlier runs (%d copies)\n", removed);
+  } else {
+    std::fprintf(stderr, "korvidex: dropped %d copies of unsaved work; %d kept by running programs stay\n", removed,
+                 in_use);
   }
   return 0;
 }

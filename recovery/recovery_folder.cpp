@@ -9,7 +9,9 @@
 
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
+#define KORVIDEX_FILE_LOCKS 1
 #endif
 
 namespace korvidex {
@@ -19,6 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr const char* kCopyExtension = ".krv";
 constexpr const char* kPartExtension = ".part";
+constexpr const char* kLockExtension = ".lock";
 // A copy holds eight drawings and a glyph set at the most: well under this.
 constexpr size_t kLargestCopyBytes = 1 << 20;
 
@@ -60,7 +63,44 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+fs::path LockPathOf(const fs::path& copy) {
+  fs::path lock = copy;
+  return lock.replace_extension(kLockExtension);
+}
+
 }  // namespace
+
+CopyInUse::CopyInUse(const fs::path& copy) : lock_path_(LockPathOf(copy)) {
+#ifdef KORVIDEX_FILE_LOCKS
+  fd_ = ::open(lock_path_.string().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+    ::close(fd_);
+    fd_ = -1;
+  }
+#endif
+}
+
+CopyInUse::~CopyInUse() {
+#ifdef KORVIDEX_FILE_LOCKS
+  if (fd_ < 0) return;
+  std::error_code ignored;
+  fs::remove(lock_path_, ignored);
+  ::close(fd_);
+#endif
+}
+
+bool IsCopyInUse(const fs::path& copy) {
+#ifdef KORVIDEX_FILE_LOCKS
+  const int fd = ::open(LockPathOf(copy).string().c_str(), O_RDWR | O_CLOEXEC);
+  if (fd < 0) return false;
+  const bool locked = ::flock(fd, LOCK_EX | LOCK_NB) != 0;
+  ::close(fd);
+  return locked;
+#else
+  (void)copy;
+  return false;
+#endif
+}
 
 fs::path RecoveryFolder(const fs::path& data_dir) { return data_dir / "RECOVER"; }
 
@@ -90,7 +130,7 @@ std::vector<fs::path> ListRecoveryCopies(const fs::path& folder) {
 std::optional<RecoveryCopy> NewestRecoveryCopy(const fs::path& folder, const fs::path& except) {
   std::optional<RecoveryCopy> newest;
   for (const fs::path& path : ListRecoveryCopies(folder)) {
-    if (!except.empty() && path == except) continue;
+    if ((!except.empty() && path == except) || IsCopyInUse(path)) continue;
     std::vector<uint8_t> bytes;
     std::string error;
     if (!ReadCopyBytes(path, bytes)) continue;
@@ -133,8 +173,15 @@ bool WriteRecoveryCopy(const fs::path& path, std::span<const uint8_t> bytes, std
   return true;
 }
 
-bool DiscardRecoveryCopies(const fs::path& folder, int& removed, std::string& error) {
+void RemoveRecoveryCopy(const fs::path& copy) {
+  std::error_code ignored;
+  fs::remove(copy, ignored);
+  fs::remove(LockPathOf(copy), ignored);
+}
+
+bool DiscardRecoveryCopies(const fs::path& folder, int& removed, int& in_use, std::string& error) {
   removed = 0;
+  in_use = 0;
   std::error_code failure;
   fs::directory_iterator it(folder, failure);
   if (failure) return true;  // no folder, no copies
@@ -142,9 +189,17 @@ bool DiscardRecoveryCopies(const fs::path& folder, int& removed, std::string& er
   for (; it != fs::directory_iterator(); it.increment(failure)) {
     if (failure) break;
     const std::string name = it->path().filename().string();
-    if (!name.starts_with(".") && (EndsWith(name, kCopyExtension) || EndsWith(name, std::string(kCopyExtension) + kPartExtension))) {
-      doomed.push_back(it->path());
+    const bool copy = EndsWith(name, kCopyExtension);
+    if (name.starts_with(".") || !(copy || EndsWith(name, std::string(kCopyExtension) + kPartExtension) ||
+                                   EndsWith(name, kLockExtension))) {
+      continue;
     }
+    // A copy that a running program keeps stays, with its lock and anything it is writing.
+    if (IsCopyInUse(it->path())) {
+      in_use += copy ? 1 : 0;
+      continue;
+    }
+    doomed.push_back(it->path());
   }
   for (const fs::path& path : doomed) {
     if (!fs::remove(path, failure) || failure) {

@@ -121,6 +121,10 @@ bool RecoveryKeeper::KeepNow(Editor& editor) {
   } else if (state != written_state_ || !own_copy_exists_) {
     RecoveredWork work = CollectUnsavedWork(editor);
     work.written_at_ms = NowMs();
+    if (!in_use_) {
+      std::filesystem::create_directories(own_copy_.parent_path(), ignored);
+      in_use_ = std::make_unique<CopyInUse>(own_copy_);
+    }
     std::string error;
     if (!WriteRecoveryCopy(own_copy_, EncodeRecoveryFile(work), error)) {
       if (error != last_error_) std::fprintf(stderr, "korvidex: cannot keep a recovery copy: %s\n", error.c_str());
@@ -133,7 +137,7 @@ bool RecoveryKeeper::KeepNow(Editor& editor) {
   written_state_ = state;
   waiting_since_s_ = -1.0;
   if (!restored_copy_.empty()) {
-    std::filesystem::remove(restored_copy_, ignored);
+    RemoveRecoveryCopy(restored_copy_);
     restored_copy_.clear();
   }
   return true;

@@ -2,10 +2,12 @@
 
 #include <cstddef>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "editor/editor.h"
 #include "recovery/recovery_file.h"
+#include "recovery/recovery_folder.h"
 
 namespace korvidex {
 
@@ -42,6 +44,7 @@ class RecoveryKeeper {
 
  private:
   std::filesystem::path own_copy_;
+  std::unique_ptr<CopyInUse> in_use_;  // taken with the first copy, held to the end of the run
   std::filesystem::path restored_copy_;
   bool started_ = false;
   bool own_copy_exists_ = false;

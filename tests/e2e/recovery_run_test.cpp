@@ -125,11 +125,13 @@ TEST(Recovery, TheIdleLoopKeepsTheCopyTwoSecondsAfterTheLastKey) {
   // The script ends during the wait; nothing but the idle loop has written anything by then.
   run.Run(Keys("wait:2"));
   run.machine().idle_work = nullptr;
-  ASSERT_EQ(ListRecoveryCopies(RecoveryFolder(data.path())).size(), 1u);
-  const std::optional<RecoveryCopy> copy = NewestRecoveryCopy(RecoveryFolder(data.path()));
-  ASSERT_TRUE(copy);
-  ASSERT_EQ(copy->work.drawings.size(), 2u);
-  EXPECT_EQ(copy->work.drawings[1].cells.cells, run.editor().drawing_store.drawings[1].cells);
+  const std::vector<fs::path> copies = ListRecoveryCopies(RecoveryFolder(data.path()));
+  ASSERT_EQ(copies.size(), 1u);
+  std::string error;
+  const std::optional<RecoveredWork> copy = ParseRecoveryFile(ReadFileBytes(copies[0]), error);
+  ASSERT_TRUE(copy) << error;
+  ASSERT_EQ(copy->drawings.size(), 2u);
+  EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().drawing_store.drawings[1].cells);
 }
 
 // A host that keeps what the program shows beside the screen.

@@ -19,7 +19,6 @@ struct Fixture : ::testing::Test {
   TempFolder data;
   fs::path folder = RecoveryFolder(data.path());
   RecoveryKeeper keeper{NewRecoveryCopyPath(folder, NowMs())};
-  std::string error_;
 
   Fixture() {
     MarkAllSaved(*editor);
@@ -61,12 +60,12 @@ TEST_F(UnsavedWork, AKeptCopyRestoresDrawingsNamesUserGlyphsAndTheHighestCode) {
   editor->highest_installed_code = 4099;
   ASSERT_TRUE(keeper.KeepNow(*editor));
 
-  const std::optional<RecoveryCopy> copy = NewestRecoveryCopy(folder);
-  ASSERT_TRUE(copy);
-  EXPECT_EQ(copy->path, keeper.own_copy());
+  std::string error;
+  const std::optional<RecoveredWork> copy = ParseRecoveryFile(ReadFileBytes(keeper.own_copy()), error);
+  ASSERT_TRUE(copy) << error;
   auto restored = std::make_unique<Editor>(t.machine);
   MarkAllSaved(*restored);
-  RestoreWork(*restored, copy->work);
+  RestoreWork(*restored, *copy);
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
     EXPECT_EQ(restored->drawing_store.drawings[drawing].cells, editor->drawing_store.drawings[drawing].cells) << drawing;
     EXPECT_EQ(restored->drawing_names[drawing], editor->drawing_names[drawing]) << drawing;
@@ -123,26 +122,49 @@ TEST_F(UnsavedWork, SavingEverythingRemovesTheCopyAndATakenOverCopyGoesWhenTheOw
   EXPECT_TRUE(ListRecoveryCopies(folder).empty());
 }
 
-TEST_F(UnsavedWork, TwoRunsOnOneFolderKeepTwoCopiesAndTheNewestWins) {
-  RecoveryKeeper second{NewRecoveryCopyPath(folder, NowMs())};
-  auto other = std::make_unique<Editor>(t.machine);
-  MarkAllSaved(*other);
-  second.Start(*other);
-  editor->drawing_store.Cell(0, 1, 1) = 1;
-  other->drawing_store.Cell(0, 1, 1) = 2;
-  ASSERT_TRUE(keeper.KeepNow(*editor));
-  ASSERT_TRUE(second.KeepNow(*other));
-  EXPECT_NE(keeper.own_copy(), second.own_copy());
-  EXPECT_EQ(ListRecoveryCopies(folder).size(), 2u);
+TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTheNewestWins) {
+  TestMachine t;
+  TempFolder data;
+  const fs::path folder = RecoveryFolder(data.path());
+  fs::path first_copy, second_copy;
+  int removed = 0, in_use = 0;
+  std::string error;
+  {
+    RecoveryKeeper first{NewRecoveryCopyPath(folder, NowMs())};
+    RecoveryKeeper second{NewRecoveryCopyPath(folder, NowMs())};
+    auto one = std::make_unique<Editor>(t.machine);
+    auto other = std::make_unique<Editor>(t.machine);
+    MarkAllSaved(*one);
+    MarkAllSaved(*other);
+    first.Start(*one);
+    second.Start(*other);
+    one->drawing_store.Cell(0, 1, 1) = 1;
+    other->drawing_store.Cell(0, 1, 1) = 2;
+    ASSERT_TRUE(first.KeepNow(*one));
+    ASSERT_TRUE(second.KeepNow(*other));
+    first_copy = first.own_copy();
+    second_copy = second.own_copy();
+    EXPECT_NE(first_copy, second_copy);
+    EXPECT_EQ(ListRecoveryCopies(folder).size(), 2u);
+    // While their runs go on, neither copy is offered for restoring nor dropped.
+    EXPECT_TRUE(IsCopyInUse(first_copy));
+    EXPECT_FALSE(NewestRecoveryCopy(folder));
+    ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, in_use, error)) << error;
+    EXPECT_EQ(removed, 0);
+    EXPECT_EQ(in_use, 2);
+  }
+  // The runs ended without saving: their copies are left behind for a later run.
+  EXPECT_FALSE(IsCopyInUse(first_copy));
   const std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder);
   ASSERT_TRUE(newest);
-  EXPECT_EQ(newest->path, second.own_copy());
-  EXPECT_EQ(NewestRecoveryCopy(folder, second.own_copy())->path, keeper.own_copy());
+  EXPECT_EQ(newest->path, second_copy);
+  EXPECT_EQ(newest->work.drawings[0].cells.At(1, 1), 2);
+  EXPECT_EQ(NewestRecoveryCopy(folder, second_copy)->path, first_copy);
 
-  int removed = 0;
-  ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, error_));
+  ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, in_use, error)) << error;
   EXPECT_EQ(removed, 2);
-  EXPECT_TRUE(ListRecoveryCopies(folder).empty());
+  EXPECT_EQ(in_use, 0);
+  EXPECT_TRUE(fs::is_empty(folder));
 }
 
 }  // namespace
