@@ -84,6 +84,8 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"idle look at the work for the recovery copy", "BM_RecoveryIdleLook", kCopyReference, 0.0, 0.0},
+    {"recovery copy of 8 drawings and the user set", "BM_RecoveryWriteFullCopy", kFilesReference, 0.0, 0.0},
 };
 
 void PrintFigures(const FigureCollector& figures) {

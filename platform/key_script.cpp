@@ -263,6 +263,7 @@ class Parser {
       Advance();
     }
     if (!typed.empty()) {
+      typed.shrink_to_fit();
       ScriptStep step;
       step.kind = ScriptStep::Kind::Text;
       step.path = std::move(typed);
