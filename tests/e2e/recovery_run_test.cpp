@@ -247,5 +247,25 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowEnding{"LostDisplay", WindowEndingKind::LostDisplayAfterTwoSeconds, 0, -1}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
+TEST(WindowRecoveryNotice, AWaitingCopyIsNamedInTheWindowTitle) {
+  if (!FindOnPath("Xvfb") || !FindOnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";
+  TempFolder folder;
+  const fs::path data = folder / "data";
+  ASSERT_EQ(RunHeadlessBinary(Keys(), data, folder / "work.pgm"), std::optional<int>(0));
+  XServer x;
+  std::string error;
+  ASSERT_TRUE(x.Start(error)) << error;
+  Child program;
+  ASSERT_TRUE(program.Start({KORVIDEX_BINARY_DIR "/korvidex", "--data", data.string()}, x.env()));
+  const std::optional<std::string> window = x.FocusWindow("KORVIDEX", program, error);
+  ASSERT_TRUE(window) << error;
+  std::string title;
+  for (int attempt = 0; attempt < 50 && title.find(RecoveryNotice()) == std::string::npos; ++attempt) {
+    title = x.Run({"xdotool", "getwindowname", *window}).value_or("");
+    std::this_thread::sleep_for(100ms);
+  }
+  EXPECT_NE(title.find(RecoveryNotice()), std::string::npos) << title;
+}
+
 }  // namespace
 }  // namespace korvidex::e2e
