@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 
@@ -120,6 +121,23 @@ TEST_F(UnsavedWork, SavingEverythingRemovesTheCopyAndATakenOverCopyGoesWhenTheOw
   ASSERT_TRUE(keeper.KeepNow(*editor));
   EXPECT_FALSE(fs::exists(keeper.own_copy()));
   EXPECT_TRUE(ListRecoveryCopies(folder).empty());
+}
+
+TEST_F(UnsavedWork, ACopyThatCannotBeWrittenIsTriedAgainAndEditingGoesOn) {
+  // Something else stands where the recovery folder should be.
+  WriteFileBytes(folder, std::vector<uint8_t>{'x'});
+  editor->drawing_store.Cell(0, 5, 5) = 65;
+  testing::internal::CaptureStderr();
+  EXPECT_FALSE(keeper.KeepNow(*editor));
+  EXPECT_FALSE(keeper.KeepNow(*editor));
+  const std::string errors = testing::internal::GetCapturedStderr();
+  EXPECT_EQ(std::count(errors.begin(), errors.end(), '\n'), 1) << "the same failure is told once: " << errors;
+  EXPECT_FALSE(keeper.own_copy_exists());
+
+  fs::remove(folder);
+  IdleAt(43201.0);
+  IdleAt(43202.0);
+  EXPECT_TRUE(fs::exists(keeper.own_copy()));
 }
 
 TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTheNewestWins) {
