@@ -374,6 +374,9 @@ void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes
   } else {
     error = WriteAll(fd.get(), bytes);
   }
+  // The owner too, where this process may give it (root saving a user's file); elsewhere the
+  // file is the saver's, as any new file is. Before the mode, which a change of owner can clear.
+  if (error == 0 && injected == 0 && replacing) (void)!::fchown(fd.get(), old_file.st_uid, old_file.st_gid);
   if (error == 0 && injected == 0 && ::fchmod(fd.get(), mode) != 0) error = errno;
   if (error == 0 && injected == 0 && ::fsync(fd.get()) != 0) error = errno;
   const int close_error = fd.Close();

@@ -181,6 +181,19 @@ TEST_F(DrivesTest, AReplacedFileKeepsItsPermissionsAndAHardLinkStaysJoined) {
   EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC", "LINKED.DIC"}));
 }
 
+TEST_F(DrivesTest, RootReplacingAUsersFileLeavesItTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  Put("KRV-ART.DIC", "old");
+  const fs::path path = root_ / "A" / "KRV-ART.DIC";
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+  Write("A:KRV-ART.DIC", "new");
+  struct stat after{};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 4321u);
+  EXPECT_EQ(after.st_gid, 4321u);
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "new");
+}
+
 TEST_F(DrivesTest, ACopyGoesOnlyToANewName) {
   Put("KRV-CHRU.DAE", "damaged");
   Put("KRV-CHRU.BAD", "an earlier one");
