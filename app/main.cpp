@@ -4,11 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -16,8 +12,8 @@
 #include "app/data_folder.h"
 #include "app/driver.h"
 #include "app/ending_signals.h"
-#include "app/recovery_session.h"
 #include "app/keytest.h"
+#include "app/recovery_session.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"

@@ -55,15 +55,19 @@ void RecoverySession::AfterStartup(Editor& editor) {
 
 void RunWithRecovery(Editor& editor, RecoverySession& session) {
   session.Attach(editor);
+  // The hooks go before the copy is brought up to date: the session ends with this call.
+  const auto end_of_run = [&] {
+    editor.machine.idle_work = nullptr;
+    editor.after_startup = nullptr;
+    session.EndOfRun(editor);
+  };
   try {
     RunProgram(editor);
   } catch (...) {
-    editor.machine.idle_work = nullptr;
-    session.EndOfRun(editor);
+    end_of_run();
     throw;
   }
-  editor.machine.idle_work = nullptr;
-  session.EndOfRun(editor);
+  end_of_run();
 }
 
 int DiscardRecovery(const std::filesystem::path& data_dir) {

@@ -2,8 +2,8 @@
 
 #include <cstdio>
 #include <optional>
-#include <string>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/ascii.h"
