@@ -63,8 +63,10 @@ bool EndsWith(const std::string& text, const std::string& end) {
   return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
+// The lock beside a copy, for the copy itself, its half-written file and the lock alike.
 fs::path LockPathOf(const fs::path& copy) {
   fs::path lock = copy;
+  if (lock.extension() == kPartExtension) lock.replace_extension();
   return lock.replace_extension(kLockExtension);
 }
 

@@ -167,9 +167,13 @@ TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTh
     // While their runs go on, neither copy is offered for restoring nor dropped.
     EXPECT_TRUE(IsCopyInUse(first_copy));
     EXPECT_FALSE(NewestRecoveryCopy(folder));
+    const fs::path being_written = first_copy.string() + ".part";
+    WriteFileBytes(being_written, std::vector<uint8_t>{1});
     ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, in_use, error)) << error;
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(in_use, 2);
+    EXPECT_TRUE(fs::exists(being_written));
+    fs::remove(being_written);
   }
   // The runs ended without saving: their copies are left behind for a later run.
   EXPECT_FALSE(IsCopyInUse(first_copy));
