@@ -14,8 +14,8 @@ namespace {
 // written, and how long a change waits at most while the user keeps working: together under
 // two seconds from a change to its copy.
 constexpr double kLookEveryS = 0.25;
-constexpr double kQuietS = 1.0;
-constexpr double kLongestWaitS = 1.5;
+constexpr double kQuietS = 0.75;
+constexpr double kLongestWaitS = 1.25;
 constexpr double kSecondsPerDay = 24 * 3600.0;
 
 // Seconds from `then` to `now` on a clock that restarts at midnight.

@@ -61,7 +61,8 @@ void ExpectRecovered(const fs::path& data, ProgramRun& reference) {
     EXPECT_EQ(restored.editor().drawing_names[drawing], reference.editor().drawing_names[drawing]);
   }
   EXPECT_GT(changed, 0) << "the reference changed nothing";
-  EXPECT_EQ(restored.editor().glyphs.user_glyph_set, reference.editor().glyphs.user_glyph_set);
+  EXPECT_TRUE(restored.editor().glyphs.user_glyph_set == reference.editor().glyphs.user_glyph_set)
+      << "the user glyphs differ";
   EXPECT_EQ(restored.editor().highest_installed_code, reference.editor().highest_installed_code);
   // The restored copy went; the work is now in the copy of the run that restored it.
   EXPECT_EQ(ListRecoveryCopies(RecoveryFolder(data)).size(), 1u);
@@ -80,7 +81,7 @@ TEST_P(RecoveryAfterHeadlessEnding, RestoresEveryChangedCell) {
   const fs::path data = folder / "data";
   const std::string keys = Keys(GetParam().keys);
   EXPECT_EQ(RunHeadlessBinary(keys, data, folder / "end.pgm"), std::optional<int>(GetParam().status));
-  const auto reference = Reference(Keys());
+  const auto reference = Reference(keys);
   ExpectRecovered(data, *reference);
 }
 
@@ -88,6 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
     Endings, RecoveryAfterHeadlessEnding,
     ::testing::Values(HeadlessEnding{"ScriptEnds", "", 0},
                       HeadlessEnding{"ExitWithoutSaving", "F10 y Enter n Enter", 0},
+                      // A glyph installed into the user set, which F10 is then told not to save.
+                      HeadlessEnding{"UserGlyphNotSaved", "Alt+1 \"W\" Left Ctrl+B Ctrl+E PgDn Tab Esc Esc F10 y Enter n Enter n Enter", 0},
                       // A screenshot that cannot be written makes the run end with a fault.
                       HeadlessEnding{"Fault", "screenshot:no-such-folder/shot.pgm", 2}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
