@@ -5,15 +5,16 @@
 #include <cstdlib>
 #include <exception>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/data_folder.h"
-#include "app/driver.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/recovery_session.h"
+#include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
@@ -21,7 +22,6 @@
 #include "platform/host_file.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "platform/sdl_host.h"
 #include "print/render_print.h"
 #include "tools/render.h"
 
@@ -39,6 +39,11 @@ int Refuse(const std::string& message) {
   return kExitBadCommandLine;
 }
 
+// No window can be opened here: one line that says why and how to run without one.
+int NoWindow(const std::string& reason) {
+  return Refuse("cannot open a window: " + reason + "; to run without one, use --headless --keys FILE");
+}
+
 int Fault(const std::string& message) {
   std::fprintf(stderr, "korvidex: %s\n", message.c_str());
   return kExitFault;
@@ -47,19 +52,19 @@ int Fault(const std::string& message) {
 // A key script longer than this is no script a person or a test writes.
 constexpr size_t kLargestKeyScriptBytes = 64u << 20;
 
-bool ReadScript(const std::string& source, std::string& text, std::string& error) {
+// The key script's text; nothing, with the reason, when it cannot be read.
+std::optional<std::string> ReadScript(const std::string& source, std::string& error) {
   std::vector<uint8_t> bytes;
   const HostFileRead read = ReadHostFile(source, kLargestKeyScriptBytes, bytes);
   if (!read.ok) {
     error = "the key script " + source + " " + read.error;
-    return false;
+    return std::nullopt;
   }
   if (read.longer) {
     error = "the key script " + source + " is longer than " + std::to_string(kLargestKeyScriptBytes >> 20) + " MB";
-    return false;
+    return std::nullopt;
   }
-  text.assign(bytes.begin(), bytes.end());
-  return true;
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
@@ -86,12 +91,12 @@ int RunMachine(const Options& options) {
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
-    std::string script;
     std::string script_error;
-    if (!ReadScript(options.keys, script, script_error)) return Refuse(script_error);
+    const std::optional<std::string> script = ReadScript(options.keys, script_error);
+    if (!script) return Refuse(script_error);
     auto scripted = std::make_unique<HeadlessHost>();
     KeyScriptError error;
-    if (!scripted->LoadScript(script, error)) {
+    if (!scripted->LoadScript(*script, error)) {
       return Refuse(options.keys + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
                     error.message);
     }
@@ -103,20 +108,14 @@ int RunMachine(const Options& options) {
   for (const DriveOption& drive : options.drives) {
     if (drive.letter == 'A') drive_a = drive.folder;
   }
-  std::string error;
-  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) {
-    return Fault("the data folder could not be set up, nothing was left half made: " + error);
+  if (const SetupResult prepared = PrepareDataFolder(data_dir, drive_a, ShippedFiles()); !prepared.ok()) {
+    return Fault("the data folder could not be set up, nothing was left half made: " + prepared.reason());
   }
 
   if (!options.headless) {
-    if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
-    SdlHostOptions window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
-    window.screenshot_dir = data_dir.string();
-    auto sdl = std::make_unique<SdlHost>(window);
-    if (!sdl->Ready()) return Fault("the window could not be opened");
-    host = std::move(sdl);
+    OpenedWindow window = OpenWindowHost(options, data_dir);
+    if (window.host == nullptr) return NoWindow(window.failure);
+    host = std::move(window.host);
   }
 
   // Machine and Editor hold whole screens and glyph sets: they live on the heap.
@@ -133,8 +132,12 @@ int RunMachine(const Options& options) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
   }
 
+  // The run ended normally, so anything the program keeps at its end is kept; say why.
+  if (host->DisplayLost()) std::fprintf(stderr, "korvidex: the display was lost; the run ended\n");
+
   int status = kExitNormal;
   if (EndingSignal() != 0) status = kExitBySignal + EndingSignal();
+  std::string error;
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
     status = Fault("screenshot " + options.screenshot + ": " + error);
   }
@@ -172,6 +175,9 @@ int Main(int argc, char** argv) {
       break;
   }
   IgnoreFileSizeSignal();
+  if (!options.headless) {
+    if (const SetupResult handed = HandOverToWindowProgram(argv); !handed.ok()) return Fault(handed.reason());
+  }
   try {
     return RunMachine(options);
   } catch (const DosError& failure) {

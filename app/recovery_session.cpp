@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-#include "app/driver.h"
+#include "program/driver.h"
 #include "app/ending_signals.h"
 #include "platform/host.h"
 #include "recovery/recovery_folder.h"

@@ -10,6 +10,7 @@
 #include "core/dos_error.h"
 #include "core/memory_image.h"
 #include "editor/cells.h"
+#include "editor/close_request.h"
 #include "editor/message_box.h"
 #include "files/drawing_files.h"
 #include "platform/memory_image_file.h"
@@ -101,6 +102,7 @@ std::string UserCharacterFileName(const Editor& editor) {
 }
 
 Resume ExitSequence(Editor& editor) {
+  const ExitQuestionsShown shown(editor);
   editor.saved_cursor_cell = editor.cursor_cell;
   FrameMessageBox(editor);
   for (;;) {

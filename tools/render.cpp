@@ -136,7 +136,7 @@ int LoadImage(const std::string& path, std::span<uint16_t> target) {
     std::cerr << "render: " << path << " " << read.error << "\n";
     return read.not_a_file ? kUnreadable : kNotAnImage;
   }
-  if (ParseMemoryImage(bytes, target) != 0) {
+  if (ParseMemoryImage(bytes, target) != MemoryImageResult::Done) {
     std::cerr << "render: " << path << " is not a memory-image file or is cut short\n";
     return kNotAnImage;
   }
@@ -145,7 +145,7 @@ int LoadImage(const std::string& path, std::span<uint16_t> target) {
 
 bool LoadShipped(const char* name, std::span<uint16_t> target) {
   const ShippedFile* file = FindShippedFile(name);
-  return file != nullptr && ParseMemoryImage(file->bytes, target) == 0;
+  return file != nullptr && ParseMemoryImage(file->bytes, target) == MemoryImageResult::Done;
 }
 
 bool Write(const RgbImage& image, const std::string& path) {

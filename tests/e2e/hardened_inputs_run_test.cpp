@@ -56,7 +56,7 @@ TEST(HardenedRun, ADamagedUserSetIsKeptUnderANumberedBadNameBeforeItIsReplaced) 
         << errors;
     // The new set is a whole one.
     GlyphSetStorage set{};
-    EXPECT_EQ(ParseMemoryImage(ReadFileBytes(user_set), set), 0);
+    EXPECT_EQ(ParseMemoryImage(ReadFileBytes(user_set), set), MemoryImageResult::Done);
   }
   EXPECT_EQ(ReadFileBytes(data / "A" / "KRV-CHRU.BAD"), damaged) << "a later damaged set overwrote the first";
 }
