@@ -185,7 +185,7 @@ TEST(RecoveryCommandLine, SaysSoOnStandardErrorRecoversAndDiscards) {
 }
 
 // The window: the work typed, then one key more that the ending must not lose.
-enum class WindowEndingKind { Signal, CloseTwice, KillAfterTwoSeconds, LostDisplayAfterTwoSeconds };
+enum class WindowEndingKind { Signal, CloseTwice, KillAfterTwoSeconds, LostDisplay };
 
 struct WindowEnding {
   const char* name;
@@ -223,8 +223,9 @@ TEST_P(WindowRecovery, RestoresEveryChangedCellAfterTheWindowRunEnds) {
       std::this_thread::sleep_for(2s);
       kill(pid, SIGKILL);
       break;
-    case WindowEndingKind::LostDisplayAfterTwoSeconds:
-      std::this_thread::sleep_for(2s);
+    case WindowEndingKind::LostDisplay:
+      // Before the idle loop would write: the run's end keeps the key.
+      std::this_thread::sleep_for(300ms);
       x.EndServer();
       break;
   }
@@ -247,7 +248,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowEnding{"SIGQUIT", WindowEndingKind::Signal, SIGQUIT, 128 + SIGQUIT},
                       WindowEnding{"CloseTwice", WindowEndingKind::CloseTwice, 0, 0},
                       WindowEnding{"Kill9", WindowEndingKind::KillAfterTwoSeconds, 0, 128 + SIGKILL},
-                      WindowEnding{"LostDisplay", WindowEndingKind::LostDisplayAfterTwoSeconds, 0, -1}),
+                      WindowEnding{"LostDisplay", WindowEndingKind::LostDisplay, 0, 0}),
     [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST(WindowRecoveryNotice, AWaitingCopyIsNamedInTheWindowTitle) {
