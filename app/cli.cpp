@@ -209,6 +209,7 @@ std::string_view UsageText() {
          "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
          "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
+         "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
          "  korvidex render-print PRINTER-STREAM OUT.png\n"
          "  korvidex --keytest [window or --headless options]\n"
          "  korvidex --discard-recovery [--data DIR]\n"
