@@ -181,10 +181,14 @@ std::string NameOf(const CompiledGlyphSet& source, int code) {
 
 GlyphImage SourceImage(const CompiledGlyphSet& source, int code) { return SetImage(source.storage, code); }
 
+// A glyph or drawing source is a few hundred kilobytes at the most; nothing past this is read.
+constexpr size_t kLargestSourceBytes = 16u << 20;
+
 bool ReadTextFile(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!ReadHostFile(path, bytes)) {
-    std::cerr << "render: cannot read " << path << "\n";
+  const HostFileRead read = ReadHostFile(path, kLargestSourceBytes, bytes);
+  if (!read.ok || read.longer) {
+    std::cerr << "render: " << path << " " << (read.ok ? "is too long for a source" : read.error) << "\n";
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
