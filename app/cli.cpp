@@ -95,6 +95,8 @@ bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
     options.fullscreen = true;
   } else if (arg == "--keytest") {
     options.command = CliCommand::KeyTest;
+  } else if (arg == "--recover") {
+    options.recover = true;
   } else if (Matches(arg, "--data")) {
     const auto value = TakeValue(reader, "--data", arg, result, "a folder");
     if (!value) return false;
@@ -165,8 +167,25 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
   Reader reader{args};
+  bool discard_recovery = false;
+  bool others = false;
   while (!reader.Done()) {
+    if (reader.args[reader.next] == "--discard-recovery") {
+      discard_recovery = true;
+      ++reader.next;
+      continue;
+    }
+    others = others || !Matches(reader.args[reader.next], "--data");
     if (!ParseOption(reader, options, result)) return result;
+  }
+  if (discard_recovery) {
+    if (others) {
+      Fail(result, "--discard-recovery takes no other option than --data");
+      return result;
+    }
+    options.command = CliCommand::DiscardRecovery;
+    result.options = std::move(options);
+    return result;
   }
   if (options.headless && options.keys.empty()) {
     Fail(result, "--headless needs --keys FILE (or - for standard input)");
@@ -189,13 +208,14 @@ std::string DefaultDataFolder(const char* korvidex_data, const char* home) {
 std::string_view UsageText() {
   return "Usage:\n"
          "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--paper letter|a4]\n"
-         "           [--scale N] [--fullscreen]\n"
+         "           [--scale N] [--fullscreen] [--recover]\n"
          "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
          "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
          "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
          "  korvidex --keytest [window or --headless options]\n"
+         "  korvidex --discard-recovery [--data DIR]\n"
          "  korvidex --help | --version\n"
          "\n"
          "Options:\n"
@@ -215,8 +235,13 @@ std::string_view UsageText() {
          "  --keys FILE|-         the key script (- reads standard input)\n"
          "  --screenshot FILE     write the screen at the end of the run (.png colours, .pgm attributes)\n"
          "  --keytest             show the key codes and shift states as keys arrive\n"
+         "  --recover             after the start-up questions, restore the unsaved work that an\n"
+         "                        earlier run left in DIR/RECOVER (the newest copy): drawings with\n"
+         "                        their names, and the user characters\n"
+         "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
          "\n"
-         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault.\n";
+         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
+         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";
 }
 
 std::string_view VersionText() {

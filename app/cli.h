@@ -14,7 +14,7 @@ namespace korvidex {
 
 // What `korvidex` was asked to do. `render` and `render-print` hand their arguments on to
 // their own parsers; everything else is read into Options.
-enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version };
+enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery };
 
 struct DriveOption {
   char letter;         // 'A'..'D'
@@ -39,6 +39,7 @@ struct Options {
   bool headless = false;
   std::string keys;        // key-script file, "-" for standard input (headless only)
   std::string screenshot;  // .png or .pgm written at the end of the run; empty: none
+  bool recover = false;    // restore the newest recovery copy after the start-up questions
 };
 
 struct CommandLine {

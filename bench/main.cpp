@@ -112,6 +112,8 @@ constexpr Figure kFigures[] = {
     {"undo of a paste over a whole drawing", "BM_UndoOfAFullDrawingPaste", kCopyReference, 0.0, 0.001},
     {"render-print, 8-strike page of a pattern", "BM_RenderPrintPatternPage", kPatternPngReference, 1.0, 0.0},
     {"render-print, 8-strike page of varied glyphs", "BM_RenderPrintVariedPage", kVariedPngReference, 1.0, 0.0},
+    {"idle look at the work for the recovery copy", "BM_RecoveryIdleLook", kCopyReference, 0.0, 0.0},
+    {"recovery copy of 8 drawings and the user set", "BM_RecoveryWriteFullCopy", kFilesReference, 0.0, 0.0},
 };
 
 // Memory figures: a counter of a benchmark beside the bytes the work itself changed.

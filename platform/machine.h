@@ -31,6 +31,11 @@ class Machine {
 
   Host& host() { return *host_; }
 
+  // Work done whenever the program waits (keeping the recovery copy, noticing a request to
+  // end). Every waiting loop passes through Idle, so this is the one place for it. May throw
+  // RunEnded.
+  std::function<void()> idle_work;
+
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
   // and answers what the host reported with it: each close request goes to the close
   // handler (which may put keys into the buffer or end the run); without one, a close ends
@@ -64,6 +69,7 @@ class Machine {
   // Called by a waiting loop whose poll found no key: shows the screen and sleeps until
   // input or `max_wait_s`, whichever is first. Never spins.
   void Idle(double max_wait_s) {
+    if (idle_work) idle_work();
     host_->Present(screen);
     host_->Idle(max_wait_s);
   }

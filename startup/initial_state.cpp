@@ -33,6 +33,7 @@ void SetInitialState(Editor& editor) {
   editor.area_mark = AreaMark{};
   editor.area_extent = AreaExtent{};
   editor.highest_installed_code = kHighestInstalledStart;
+  editor.user_set_load_failed = false;
 
   editor.settings = Settings{};
   editor.drive_letter = "A";

@@ -10,6 +10,7 @@
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "core/screen.h"
+#include "platform/host_file.h"
 #include "platform/image_output.h"
 
 namespace korvidex {
@@ -119,25 +120,27 @@ int CountUsed(const GlyphSetStorage& set) {
   return used;
 }
 
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+// How loading a file named on the command line went, as the command's exit status: a folder
+// or a file this user may not read is a bad command line (1); a missing file or one that is no
+// image is a failure (2).
+constexpr int kLoaded = 0;
+constexpr int kUnreadable = 1;
+constexpr int kNotAnImage = 2;
 
 // Loads a memory-image file from a host path into `target`; prints the reason on failure.
-bool LoadImage(const std::string& path, std::span<uint16_t> target) {
+// Nothing past the largest image is read, so a device without end costs no more than that.
+int LoadImage(const std::string& path, std::span<uint16_t> target) {
   std::vector<uint8_t> bytes;
-  if (!ReadHostFile(path, bytes)) {
-    std::cerr << "render: cannot read " << path << "\n";
-    return false;
+  const HostFileRead read = ReadHostFile(path, kMemoryImageHeaderBytes + kMemoryImageMaxBytes, bytes);
+  if (!read.ok) {
+    std::cerr << "render: " << path << " " << read.error << "\n";
+    return read.not_a_file ? kUnreadable : kNotAnImage;
   }
   if (ParseMemoryImage(bytes, target) != MemoryImageResult::Done) {
     std::cerr << "render: " << path << " is not a memory-image file or is cut short\n";
-    return false;
+    return kNotAnImage;
   }
-  return true;
+  return kLoaded;
 }
 
 bool LoadShipped(const char* name, std::span<uint16_t> target) {
@@ -178,10 +181,14 @@ std::string NameOf(const CompiledGlyphSet& source, int code) {
 
 GlyphImage SourceImage(const CompiledGlyphSet& source, int code) { return SetImage(source.storage, code); }
 
+// A glyph or drawing source is a few hundred kilobytes at the most; nothing past this is read.
+constexpr size_t kLargestSourceBytes = 16u << 20;
+
 bool ReadTextFile(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
-  if (!ReadHostFile(path, bytes)) {
-    std::cerr << "render: cannot read " << path << "\n";
+  const HostFileRead read = ReadHostFile(path, kLargestSourceBytes, bytes);
+  if (!read.ok || read.longer) {
+    std::cerr << "render: " << path << " " << (read.ok ? "is too long for a source" : read.error) << "\n";
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
@@ -329,7 +336,7 @@ int RunRenderCommand(int argc, char** argv) {
   if (!args.empty() && args[0] == "--sheet") {
     if (args.size() != 3) return Usage();
     GlyphSetStorage set{};
-    if (!LoadImage(args[1], set)) return 2;
+    if (const int status = LoadImage(args[1], set); status != kLoaded) return status;
     return Write(RenderSheet(set, IsUserSetName(args[1]) ? SheetKind::User : SheetKind::Main), args[2]) ? 0 : 2;
   }
   std::vector<std::string> positional;
@@ -351,14 +358,18 @@ int RunRenderCommand(int argc, char** argv) {
   if (positional.size() != 2) return Usage();
   static GlyphSets sets;  // 128 KiB: kept off the stack
   sets = GlyphSets{};
-  const auto load = [](GlyphSetId id, const std::string& path, const char* shipped) {
-    return sets.LoadSet(id, [&](std::span<uint16_t> set) { return path.empty() ? LoadShipped(shipped, set) : LoadImage(path, set); });
+  const auto load_set = [](GlyphSetId id, const std::string& path, const char* shipped) {
+    return sets.LoadSet(id, [&](std::span<uint16_t> target) {
+      if (path.empty()) return LoadShipped(shipped, target) ? kLoaded : kNotAnImage;
+      return LoadImage(path, target);
+    });
   };
-  if (!load(GlyphSetId::Main, chars, "KRV-CHR.DAE") || !load(GlyphSetId::User, user_chars, "KRV-CHRU.DAE")) return 2;
+  if (const int status = load_set(GlyphSetId::Main, chars, "KRV-CHR.DAE"); status != kLoaded) return status;
+  if (const int status = load_set(GlyphSetId::User, user_chars, "KRV-CHRU.DAE"); status != kLoaded) return status;
   static CellGrid drawing;
   drawing = CellGrid{};
-  if (!LoadImage(positional[0], std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size())))
-    return 2;
+  const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
+  if (const int status = LoadImage(positional[0], cells); status != kLoaded) return status;
   return Write(RenderDrawing(drawing, sets, small ? kSmallColumnLimit : kLargeColumnLimit), positional[1]) ? 0 : 2;
 }
 

@@ -126,6 +126,30 @@ TEST(CommandLine, PdfAndLpTargetsAndThePaperOfPdfs) {
   }
 }
 
+TEST(CommandLine, RecoverIsAnOptionOfTheEditorAndDiscardRecoveryTakesOnlyTheDataFolder) {
+  const CommandLine recover = Parse({"--headless", "--keys", "-", "--recover"});
+  ASSERT_TRUE(recover.options) << recover.error;
+  EXPECT_EQ(recover.options->command, CliCommand::Editor);
+  EXPECT_TRUE(recover.options->recover);
+  EXPECT_FALSE(Parse({}).options->recover);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--discard-recovery"}, std::vector<std::string>{"--data", "/d", "--discard-recovery"}}) {
+    const CommandLine discard = ParseCommandLine(args);
+    ASSERT_TRUE(discard.options) << discard.error;
+    EXPECT_EQ(discard.options->command, CliCommand::DiscardRecovery);
+  }
+  EXPECT_EQ(Parse({"--discard-recovery", "--data=/d"}).options->data_dir, "/d");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--discard-recovery", "--recover"},
+                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"}}) {
+    const CommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.options) << args[1];
+    EXPECT_FALSE(refused.error.empty());
+  }
+  EXPECT_NE(UsageText().find("--recover"), std::string_view::npos);
+  EXPECT_NE(UsageText().find("--discard-recovery"), std::string_view::npos);
+}
+
 TEST(CommandLine, DefaultDataFolderPrefersTheVariableThenHome) {
   EXPECT_EQ(DefaultDataFolder("/data", "/home/u"), "/data");
   EXPECT_EQ(DefaultDataFolder("", "/home/u"), "/home/u/.local/share/korvidex");

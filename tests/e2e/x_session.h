@@ -167,6 +167,8 @@ class XServer {
   // message. There is no window manager here and no command-line tool sends one, so it is
   // sent through the X library itself. False with a reason when it could not be sent.
   bool RequestClose(const std::string& window, std::string& error) const;
+  // Ends the X server under the programs shown in it, as a lost display connection does.
+  void EndServer() { server_.Stop(); }
 
  private:
   WindowSlot slot_;  // given up last, once the server has ended
