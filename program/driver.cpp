@@ -1,5 +1,7 @@
 #include "program/driver.h"
 
+#include <functional>
+
 #include "bitmap/bitmap_loop.h"
 #include "editor/close_request.h"
 #include "editor/command_loop.h"
@@ -49,17 +51,23 @@ StatusMode ModeOfStep(Resume where, StatusMode current) {
   }
 }
 
-// Publishes the status line whenever the program waits, for as long as it runs.
-class StatusWatcher final : public IdleWatcher {
+// Publishes the status line whenever the program waits, for as long as it runs, before the
+// idle work already in place (the recovery copy's).
+class StatusWatcher {
  public:
-  explicit StatusWatcher(Editor& editor) : editor_(editor) { editor_.machine.SetIdleWatcher(this); }
-  ~StatusWatcher() override { editor_.machine.SetIdleWatcher(nullptr); }
+  explicit StatusWatcher(Editor& editor) : machine_(editor.machine), earlier_(machine_.idle_work) {
+    machine_.idle_work = [&editor, earlier = earlier_] {
+      PublishStatus(editor);
+      if (earlier) earlier();
+    };
+  }
+  ~StatusWatcher() { machine_.idle_work = earlier_; }
   StatusWatcher(const StatusWatcher&) = delete;
   StatusWatcher& operator=(const StatusWatcher&) = delete;
-  void BeforeIdle() override { PublishStatus(editor_); }
 
  private:
-  Editor& editor_;
+  Machine& machine_;
+  std::function<void()> earlier_;
 };
 
 }  // namespace

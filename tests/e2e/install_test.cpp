@@ -72,8 +72,10 @@ TEST_F(Install, PutsTheProgramAndItsDesktopFilesUnderThePrefix) {
   for (const int size : {48, 128, 256}) {
     SCOPED_TRACE(size);
     const std::string dimension = std::to_string(size) + "x" + std::to_string(size);
-    const std::optional<std::string> ppm =
-        RunCommand({"pngtopnm", Staged("share/icons/hicolor/" + dimension + "/apps/korvidex.png").string()}, kPath);
+    // ppmtoppm: a picture of grey levels only comes out of pngtopnm as a grey map.
+    const std::optional<std::string> ppm = RunCommand(
+        {"bash", "-c", "pngtopnm \"$0\" | ppmtoppm", Staged("share/icons/hicolor/" + dimension + "/apps/korvidex.png").string()},
+        kPath);
     ASSERT_TRUE(ppm) << "no PNG icon";
     const std::optional<RgbImage> icon = ParsePpm(*ppm);
     ASSERT_TRUE(icon);

@@ -21,7 +21,7 @@ struct PointerRun {
   std::unique_ptr<Editor> editor = std::make_unique<Editor>(machine);
 
   PointerRun() {
-    for (int code = 0; code <= kLastUserCode; ++code) editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code * 7);
+    for (int code = 0; code <= kLastUserCode; ++code) editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code * 7));
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
         editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(128 + (row * 3 + column) % 300);

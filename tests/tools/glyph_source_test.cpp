@@ -1,8 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
-#include <utility>
-#include <vector>
 
 #include "core/screen.h"
 #include "tools/source/glyph_source.h"
@@ -29,12 +28,12 @@ TEST(GlyphSource, PixelDigitsBecomeRowWordsLeftmostPixelInTheTopBitsOfTheLowByte
   EXPECT_FALSE(set.defined[299]);
 }
 
-TEST(GlyphSource, KeepsTheNameOfEveryGlyphInSourceOrder) {
+TEST(GlyphSource, KeepsTheNameOfEveryGlyphByCode) {
   CompiledGlyphSet set;
   SourceError error;
   ASSERT_TRUE(CompileGlyphSource("glyph 66 second-letter\nfont\n# a comment\nglyph 65 A\nfont\n", set, error))
       << error.message;
-  const std::vector<std::pair<int, std::string>> expected{{66, "second-letter"}, {65, "A"}};
+  const std::map<int, std::string> expected{{65, "A"}, {66, "second-letter"}};
   EXPECT_EQ(set.names, expected);
 }
 

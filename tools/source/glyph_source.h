@@ -1,9 +1,8 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
-#include <utility>
-#include <vector>
 
 #include "core/glyph_sets.h"
 
@@ -22,8 +21,7 @@ struct CompiledGlyphSet {
   GlyphSetKind kind = GlyphSetKind::Main;
   GlyphSetStorage storage{};
   std::array<bool, kGlyphsPerSet> defined{};  // by index within the set
-  // The NAME of each "glyph CODE NAME" line, by code, in the order of the source.
-  std::vector<std::pair<int, std::string>> names;
+  std::map<int, std::string> names;           // by code, as the "glyph CODE NAME" lines give them
 };
 
 // Compiles a glyph source. The text holds, after an optional "set main" or "set user" line,
