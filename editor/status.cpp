@@ -1,6 +1,7 @@
 #include "editor/status.h"
 
 #include <utility>
+#include <vector>
 
 #include "assets/glyph_names.h"
 
@@ -84,8 +85,11 @@ void PostNotice(Editor& editor, std::string text, float seconds) {
   status.notice_seconds = seconds;
 }
 
-void NotePrintJob(Editor& editor, const WrittenFile& destination) {
-  PostNotice(editor, (destination.written ? "Printed to " : "Not printed: ") + destination.where);
+void NotePrintJob(Editor& editor, std::string_view port) {
+  const std::vector<std::string>& destinations = editor.machine.printer.LastDestinations();
+  std::string where;
+  for (const std::string& destination : destinations) (where += where.empty() ? "" : " and ") += destination;
+  PostNotice(editor, "Printed to " + (where.empty() ? std::string(port) : where));
 }
 
 void PublishStatus(Editor& editor) {

@@ -28,8 +28,9 @@ void PostNotice(Editor& editor, std::string text, float seconds = kNoticeSeconds
 // Called each time the program waits.
 void PublishStatus(Editor& editor);
 
-// Where a finished print job went, for the status line: the one place that turns what the
-// printer reports into a notice.
-void NotePrintJob(Editor& editor, const WrittenFile& destination);
+// Where the print job that just finished on `port` went, for the status line: the one place
+// that turns what the printer reports into a notice ("Printed to FILE and FILE.pdf"; the
+// port alone for a command, which writes no file).
+void NotePrintJob(Editor& editor, std::string_view port);
 
 }  // namespace korvidex

@@ -140,7 +140,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
     throw;
   }
   job->Close();
-  NotePrintJob(editor, WrittenFile{settings.printer_port, true});
+  NotePrintJob(editor, settings.printer_port);
 }
 
 // Fast printing takes the printer settings from the file again, so that a changed printer

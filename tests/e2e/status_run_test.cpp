@@ -16,7 +16,7 @@ struct NoteCase {
   const char* what;
   const char* keys;
   int failing_writes;
-  const char* note;  // the status line's start; a "%" stands for drive A's host folder
+  const char* note;  // how the status line starts; a "%" stands for the data folder
 };
 
 class WrittenFileNote : public ::testing::TestWithParam<NoteCase> {};
@@ -26,17 +26,18 @@ TEST_P(WrittenFileNote, LeadsTheStatusLine) {
   run.machine().drives.faults.fail_writes_with = GetParam().failing_writes;
   run.Run(kEditing + GetParam().keys);
   std::string note = GetParam().note;
-  if (const size_t at = note.find('%'); at != std::string::npos) note.replace(at, 1, run.DriveA().string());
+  if (const size_t at = note.find('%'); at != std::string::npos) note.replace(at, 1, run.data().string());
   const std::string& shown = run.editor().status.published;
-  EXPECT_TRUE(shown.starts_with(note + " | drawing 1 ")) << shown;
+  EXPECT_TRUE(shown.starts_with(note)) << shown;
+  EXPECT_NE(shown.find(" | drawing 1 "), std::string::npos) << shown;
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, WrittenFileNote,
     ::testing::Values(NoteCase{"save", "F9 \"rcf\" Enter", 0, "Saved A/KRV-ART.RCF"},
                       NoteCase{"pcx", "Alt+F9 \"rcf\" Enter", 0, "Saved A/RCF.PCX"},
-                      NoteCase{"print", "F8 \"f\" Enter wait:1", 0, "Printed to LPT1"},
-                      NoteCase{"failed_save", "F9 \"rcf\" Enter wait:1", 61, "Not saved: %/KRV-ART.RCF"}),
+                      NoteCase{"print", "F8 \"f\" Enter wait:1", 0, "Printed to %/PRINTS/LPT1-"},
+                      NoteCase{"failed_save", "F9 \"rcf\" Enter wait:1", 61, "Not saved: %/A/KRV-ART.RCF"}),
     [](const ::testing::TestParamInfo<NoteCase>& param) { return std::string(param.param.what); });
 
 TEST(WrittenFileNote, GoesAfterThreeSeconds) {
