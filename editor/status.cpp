@@ -1,5 +1,6 @@
 #include "editor/status.h"
 
+#include <filesystem>
 #include <utility>
 #include <vector>
 
@@ -87,9 +88,19 @@ void PostNotice(Editor& editor, std::string text, float seconds) {
 
 void NotePrintJob(Editor& editor, std::string_view port) {
   const std::vector<std::string>& destinations = editor.machine.printer.LastDestinations();
-  std::string where;
-  for (const std::string& destination : destinations) (where += where.empty() ? "" : " and ") += destination;
-  PostNotice(editor, "Printed to " + (where.empty() ? std::string(port) : where));
+  if (destinations.empty()) {
+    PostNotice(editor, "Printed to " + std::string(port));
+    return;
+  }
+  // A file beside the first under the same name (the raw job's PDF) is named by its ending.
+  const std::filesystem::path first = destinations.front();
+  std::string where = destinations.front();
+  for (size_t i = 1; i < destinations.size(); ++i) {
+    const std::filesystem::path next = destinations[i];
+    const bool beside = next.parent_path() == first.parent_path() && next.stem() == first.stem();
+    (where += " and ") += beside ? next.extension().string() : destinations[i];
+  }
+  PostNotice(editor, "Printed to " + where);
 }
 
 void PublishStatus(Editor& editor) {

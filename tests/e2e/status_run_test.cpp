@@ -6,6 +6,7 @@
 #include <string>
 
 #include "e2e/program_run.h"
+#include "print/pdf/printout_pdf.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -45,6 +46,18 @@ TEST(WrittenFileNote, GoesAfterThreeSeconds) {
   run.Run(kEditing + "F9 \"rcf\" Enter wait:3.1 Right");
   EXPECT_TRUE(run.editor().status.published.starts_with("drawing 1 rcf | col 22 row 11 |"))
       << run.editor().status.published;
+}
+
+// The default spool folder keeps the raw job and its PDF under one name: the note names the
+// raw file and the PDF by its ending.
+TEST(WrittenFileNoteOfAPrintout, NamesTheRawJobAndItsPdf) {
+  ProgramRun run;
+  run.machine().printer.SetPdfMaker(PrintoutPdfMaker(Paper::Letter));
+  run.Run(kEditing + "F8 \"f\" Enter wait:1");
+  const std::string& shown = run.editor().status.published;
+  const std::string start = "Printed to " + (run.data() / "PRINTS" / "LPT1-").string();
+  EXPECT_TRUE(shown.starts_with(start)) << shown;
+  EXPECT_NE(shown.find(".prn and .pdf | drawing 1 "), std::string::npos) << shown;
 }
 
 }  // namespace
