@@ -25,6 +25,11 @@ constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
 
+// The shortest time between two frames at a display's refresh rate: nine tenths of a
+// refresh, so that frames come at most about once a refresh, and a key that arrives just
+// after a frame is still shown within one refresh.
+uint64_t FrameGapUs(int refresh_hz) { return static_cast<uint64_t>(900000 / std::max(refresh_hz, 1)); }
+
 // ALSA's own messages, which it prints to standard error when it finds no sound card: the
 // beep is then silent, and that is all the user needs to know.
 void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
@@ -90,7 +95,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_ms_ = static_cast<uint64_t>(std::max(1, 1000 / mode.refresh_rate));
+    frame_gap_us_ = FrameGapUs(mode.refresh_rate);
   }
   x11_watch_.Watch(window_);
   if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
@@ -124,7 +129,11 @@ bool SdlHost::DisplaySet() {
          std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
-uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
+uint64_t SdlHost::NowUs() const {
+  using std::chrono::steady_clock;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
@@ -239,30 +248,50 @@ void SdlHost::Draw(DrawExtent extent) {
   if (window_ == nullptr || !shown_any_ || X11Watch::Lost()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
-    if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (canvas_ == nullptr) return;
-    scaler_.Resize(canvas_->w, canvas_->h);
+  // The picture is drawn straight into the window's surface when it holds 32-bit pixels
+  // in the scaler's layout (X gives 0x00RRGGBB): no second window-sized buffer, which at
+  // 3840 x 2160 would be 33 MB. Any other layout goes through a canvas of that layout.
+  const bool direct =
+      surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
+      if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (canvas_ == nullptr) return;
+    }
+    target = canvas_;
+  } else if (canvas_ != nullptr) {
+    SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+  }
+  // A new surface (the first, or one made for a new window size) holds nothing yet.
+  if (surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_) {
+    scaler_.Resize(surface->w, surface->h);
+    drawn_surface_ = surface;
+    drawn_width_ = surface->w;
+    drawn_height_ = surface->h;
     extent = DrawExtent::Whole;
   }
   // Only the picture rows that show a changed source row are drawn again, and only they are
   // sent to the display, as bands of neighbouring rows.
-  SDL_LockSurface(canvas_);
-  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(canvas_->pixels), canvas_->pitch, extent);
-  SDL_UnlockSurface(canvas_);
+  SDL_LockSurface(target);
+  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(target->pixels), target->pitch, extent);
+  SDL_UnlockSurface(target);
   if (rows.empty()) return;
   changed_bands_.clear();
-  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, canvas_->w, band.height});
-  for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, surface->w, band.height});
+  if (!direct) {
+    for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  }
   SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(), static_cast<int>(changed_bands_.size()));
-  last_draw_ms_ = NowMs();
+  last_draw_us_ = NowUs();
 }
 
 void SdlHost::Present(const Screen& screen) {
   screen_ = &screen;
   if (screen.Generation() != shown_generation_ || !shown_any_) redraw_pending_ = true;
-  if (!redraw_pending_ || NowMs() - last_draw_ms_ < refresh_ms_) return;
+  if (!redraw_pending_ || NowUs() - last_draw_us_ < frame_gap_us_) return;
   shown_generation_ = screen.Generation();
   redraw_pending_ = false;
   const bool first_frame = !shown_any_;
@@ -282,8 +311,8 @@ void SdlHost::Idle(double timeout_s) {
   double wait_s = std::max(0.0, timeout_s);
   if (redraw_pending_) {
     // A change held back by the refresh limit is shown as soon as the limit allows.
-    const double due_s = static_cast<double>(last_draw_ms_ + refresh_ms_) / 1000.0 - static_cast<double>(NowMs()) / 1000.0;
-    wait_s = std::min(wait_s, std::max(0.0, due_s));
+    const auto due_us = static_cast<double>(last_draw_us_ + frame_gap_us_) - static_cast<double>(NowUs());
+    wait_s = std::min(wait_s, std::max(0.0, due_us / 1e6));
   }
   // A sounding beep is looked at again when it should have ended, to release the device.
   if (audio_playing_) wait_s = std::min(wait_s, 0.2);
