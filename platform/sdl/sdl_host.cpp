@@ -25,10 +25,8 @@ constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
 
-// The shortest time between two frames at a display's refresh rate: nine tenths of a
-// refresh, so that frames come at most about once a refresh, and a key that arrives just
-// after a frame is still shown within one refresh.
-uint64_t FrameGapUs(int refresh_hz) { return static_cast<uint64_t>(900000 / std::max(refresh_hz, 1)); }
+// The shortest time between two frames that no key asked for: one refresh of the display.
+uint64_t FrameGapUs(int refresh_hz) { return static_cast<uint64_t>(1000000 / std::max(refresh_hz, 1)); }
 
 // ALSA's own messages, which it prints to standard error when it finds no sound card: the
 // beep is then silent, and that is all the user needs to know.
@@ -140,6 +138,7 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
   while (!X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_KEYDOWN:
+        key_since_frame_ = true;
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                                             keyboard));
         break;
@@ -286,12 +285,16 @@ void SdlHost::Draw(DrawExtent extent) {
   }
   SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(), static_cast<int>(changed_bands_.size()));
   last_draw_us_ = NowUs();
+  key_since_frame_ = false;
 }
 
 void SdlHost::Present(const Screen& screen) {
   screen_ = &screen;
   if (screen.Generation() != shown_generation_ || !shown_any_) redraw_pending_ = true;
-  if (!redraw_pending_ || NowUs() - last_draw_us_ < frame_gap_us_) return;
+  // What the program does by itself (the blink, a circle being drawn) is shown at most once
+  // a refresh; what a key did is shown at once, so that a key that comes just after a
+  // frame is not held back for a whole refresh.
+  if (!redraw_pending_ || (!key_since_frame_ && NowUs() - last_draw_us_ < frame_gap_us_)) return;
   shown_generation_ = screen.Generation();
   redraw_pending_ = false;
   const bool first_frame = !shown_any_;

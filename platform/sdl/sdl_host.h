@@ -32,6 +32,8 @@ struct SdlHostOptions {
 // much of it each covers, so pixels stay even and sharp at every window size. The picture
 // is drawn by the program into the window's own surface, and only the rows that changed are
 // drawn and sent to the display: a blinking cursor costs a few rows, not a whole frame.
+// What the program changes by itself is shown at most once a display refresh; what a key
+// changed is shown at once.
 //
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
@@ -93,7 +95,8 @@ class SdlHost : public Host {
   bool shown_any_ = false;
   bool redraw_pending_ = false;  // a change not yet shown because a refresh had not passed
   uint64_t last_draw_us_ = 0;
-  uint64_t frame_gap_us_ = 15000;  // nine tenths of a refresh at 60 Hz
+  uint64_t frame_gap_us_ = 16667;  // one refresh at 60 Hz
+  bool key_since_frame_ = false;   // a key came after the last frame: the next is not held back
 
   bool fullscreen_ = false;
 
