@@ -46,10 +46,17 @@ class FigureCollector : public benchmark::ConsoleReporter {
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       auto [at, added] = best_.try_emplace(run.run_name.function_name, seconds);
       if (!added) at->second = std::min(at->second, seconds);
+      for (const auto& [name, counter] : run.counters) counters_[run.run_name.function_name + "/" + name] = counter.value;
       // With repetitions the console shows their summaries only.
       if (run.repetitions <= 1) shown.push_back(run);
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  std::optional<double> Counter(const std::string& benchmark, const std::string& name) const {
+    const auto at = counters_.find(benchmark + "/" + name);
+    if (at == counters_.end()) return std::nullopt;
+    return at->second;
   }
 
   std::optional<double> Best(const std::string& name) const {
@@ -60,6 +67,7 @@ class FigureCollector : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> best_;
+  std::map<std::string, double> counters_;
 };
 
 std::string Duration(double seconds) {
@@ -94,6 +102,22 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"undo of a paste over a whole drawing", "BM_UndoOfAFullDrawingPaste", kCopyReference, 0.0, 0.001},
+};
+
+// Memory figures: a counter of a benchmark beside the bytes the work itself changed.
+struct MemoryFigure {
+  const char* label;
+  const char* benchmark;
+  const char* counter;
+  double changed_bytes;  // the reference
+  double target_bytes;
+};
+
+constexpr MemoryFigure kMemoryFigures[] = {
+    // Each typed character changes one two-byte cell.
+    {"undo history of 10,000 typed characters", "BM_HistoryOfTenThousandTypedCharacters", "history_bytes", 20000.0,
+     1048576.0},
 };
 
 void PrintFigures(const FigureCollector& figures) {
@@ -123,6 +147,12 @@ void PrintFigures(const FigureCollector& figures) {
                   *time < figure.target_seconds ? "met" : "MISSED");
     }
     std::printf("\n");
+  }
+  for (const MemoryFigure& figure : kMemoryFigures) {
+    const auto bytes = figures.Counter(figure.benchmark, figure.counter);
+    if (!bytes) continue;
+    std::printf("  %-46s %7.1f KB  = %9.1f x the bytes changed   target < %.0f KB: %s\n", figure.label, *bytes / 1024.0,
+                *bytes / figure.changed_bytes, figure.target_bytes / 1024.0, *bytes < figure.target_bytes ? "met" : "MISSED");
   }
 }
 

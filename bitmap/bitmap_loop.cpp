@@ -3,6 +3,7 @@
 #include "bitmap/blink.h"
 #include "bitmap/cursor_routines.h"
 #include "bitmap/fills.h"
+#include "bitmap/pixel_history.h"
 #include "bitmap/submodes.h"
 #include "editor/editor_screen.h"
 #include "ui/help.h"
@@ -84,6 +85,10 @@ Outcome MoveOrLeave(Editor& editor, KeyText key) {
 Outcome Dispatch(Editor& editor, KeyText key) {
   RestartBlink(editor);
   HideCursorImage(editor);
+  RecordDrawLoopPicture(editor);
+  if (const auto direction = HistoryKey(key)) {
+    return StepDrawLoopPicture(editor, *direction) ? Outcome::LoopTop : Outcome::KeepPolling;
+  }
   if (key.Is(key::CtrlLetter('O'))) {
     ExpectDone(editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace));
     SaveUnderCursor(editor);

@@ -11,12 +11,12 @@ namespace {
 // The colour that the bitmap modes draw their marks and ticks in; it shows as colour 3.
 constexpr int kMarkColour = 15;
 
+}  // namespace
+
 PixelPoint HotSpot(const Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
   return PixelPoint{static_cast<int16_t>(cursor.x + 4), static_cast<int16_t>(cursor.y + 3)};
 }
-
-}  // namespace
 
 void SaveUnderCursor(Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
@@ -44,11 +44,12 @@ void ShowPositionTicks(Editor& editor) {
   screen.DrawPath("R2");
 }
 
-void HidePositionTicks(Editor& editor) {
-  Screen& screen = editor.screen();
+void HidePositionTicks(Editor& editor) { TakeOffPositionTicks(editor, editor.screen()); }
+
+void TakeOffPositionTicks(const Editor& editor, Screen& picture) {
   const PixelPoint spot = HotSpot(editor);
-  ExpectDone(screen.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace));
-  ExpectDone(screen.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace));
+  ExpectDone(picture.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace));
+  ExpectDone(picture.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace));
 }
 
 void LightHotSpot(Editor& editor) {

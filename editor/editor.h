@@ -8,6 +8,7 @@
 #include "core/glyph_sets.h"
 #include "core/keyboard.h"
 #include "core/screen.h"
+#include "editor/history.h"
 #include "editor/resume.h"
 #include "editor/settings.h"
 #include "platform/machine.h"
@@ -48,6 +49,9 @@ struct AreaMark {
   Cell cell{1, 1};
   ViewOrigin origin{1, 1};
   GlyphCode saved_glyph = 32;
+  // The drawing the mark glyph was just stored in, until the undo history has taken it in
+  // as no step of its own; -1 otherwise.
+  int16_t drawing = -1;
   int DrawingRow() const { return origin.row + cell.row; }
   int DrawingColumn() const { return origin.column + cell.column; }
 };
@@ -165,6 +169,10 @@ struct Editor {
 
   // Error handling.
   ErrorHandlerState error_handler;
+
+  // Undo and redo: of the drawings in every mode, of the screen pictures in bitmap mode.
+  DrawingHistory drawing_history;
+  ScreenHistory screen_history;
 
   // Window close requests.
   CloseRequestState close_request;

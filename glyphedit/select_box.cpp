@@ -44,6 +44,11 @@ void RestoreUnderSelectBox(Editor& editor) {
   ExpectDone(editor.screen().PutImage(box.left - 1, box.top - 1, Snapshot(editor), PutMode::Replace));
 }
 
+void TakeOffSelectFrame(const Editor& editor, Screen& picture) {
+  const Box box = CurrentBox(editor);
+  ExpectDone(picture.PutImage(box.left - 1, box.top - 1, editor.bitmap.screen_snapshot, PutMode::Replace));
+}
+
 void GrabSelection(Editor& editor) {
   const Box box = CurrentBox(editor);
   ExpectDone(editor.screen().GetImage(box.left, box.top, box.right, box.bottom, Snapshot(editor)));
