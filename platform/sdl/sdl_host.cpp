@@ -272,14 +272,15 @@ void SdlHost::Draw(DrawExtent extent) {
     drawn_height_ = surface->h;
     extent = DrawExtent::Whole;
   }
-  // Only the picture rows that show a changed source row are drawn again, and only they are
-  // sent to the display, as bands of neighbouring rows.
+  // Only the picture pixels that show changed source pixels are drawn again, and only they
+  // are sent to the display, as one rectangle for each run of neighbouring rows.
   SDL_LockSurface(target);
-  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(target->pixels), target->pitch, extent);
+  const std::vector<PictureRect>& drawn =
+      scaler_.Draw(static_cast<uint32_t*>(target->pixels), target->pitch, extent);
   SDL_UnlockSurface(target);
-  if (rows.empty()) return;
+  if (drawn.empty()) return;
   changed_bands_.clear();
-  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, surface->w, band.height});
+  for (const PictureRect& band : drawn) changed_bands_.push_back(SDL_Rect{band.x, band.y, band.width, band.height});
   if (!direct) {
     for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
   }
