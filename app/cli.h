@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "print/pdf/printout_pdf.h"
 
 namespace korvidex {
 
@@ -32,6 +33,7 @@ struct Options {
   std::string data_dir;  // empty: DefaultDataFolder()
   std::vector<DriveOption> drives;
   std::vector<PrinterOption> printers;
+  Paper paper = Paper::Letter;  // the sheets of every PDF printout
   int scale = 3;
   bool fullscreen = false;
   bool headless = false;

@@ -24,7 +24,8 @@
 #include "platform/headless_host.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "print/render_print.h"
+#include "print/pdf/printout_pdf.h"
+#include "print/pdf/render_print.h"
 #include "tools/render.h"
 
 namespace korvidex {
@@ -68,6 +69,7 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (char letter = 'A'; letter <= 'D'; ++letter) machine.drives.Map(letter, DriveFolder(data_dir, letter));
   for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
+  machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
 }
 

@@ -24,11 +24,13 @@ namespace {
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
 constexpr const char* kTrueReference = "BM_ReferenceTrueProcess";
+constexpr const char* kPrintReference = "BM_PrintJobHeadless";
 
 // How the table names a reference.
 const char* ReferenceName(const char* reference) {
   if (reference == kCopyReference) return "copy ";
   if (reference == kFilesReference) return "files";
+  if (reference == kPrintReference) return "headless job";
   return "true ";
 }
 
@@ -102,6 +104,8 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"F8 corrected 8 strikes, window polling", "BM_PrintJobWindowPolling", kPrintReference, 2.0, 0.0},
+    {"  the same, window polled every cell", "BM_PrintJobWindowPollingEveryCell", kPrintReference, 0.0, 0.0},
     {"undo of a paste over a whole drawing", "BM_UndoOfAFullDrawingPaste", kCopyReference, 0.0, 0.001},
 };
 
@@ -128,6 +132,9 @@ void PrintFigures(const FigureCollector& figures) {
   if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
   if (const auto true_process = figures.Best(kTrueReference)) {
     std::printf("  reference: starting and ending `true`            %10s\n", Duration(*true_process).c_str());
+  }
+  if (const auto print = figures.Best(kPrintReference)) {
+    std::printf("  reference: the same F8 job headless              %10s\n", Duration(*print).c_str());
   }
   for (const Figure& figure : kFigures) {
     const auto time = figures.Best(figure.benchmark);

@@ -102,6 +102,30 @@ TEST(CommandLine, RefusesMalformedCommandLinesWithAReason) {
   }
 }
 
+TEST(CommandLine, PdfAndLpTargetsAndThePaperOfPdfs) {
+  const CommandLine parsed = ParseCommandLine(std::vector<std::string>{
+      "--printer", "LPT1=pdf:/tmp/jobs/", "--printer", "LPT2=lp:", "--printer", "COM1=lp:Office_2", "--paper", "A4"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const Options& options = *parsed.options;
+  ASSERT_EQ(options.printers.size(), 3u);
+  EXPECT_EQ(options.printers[0].target.kind, PrinterTarget::Kind::Pdf);
+  EXPECT_EQ(options.printers[0].target.location, "/tmp/jobs/");
+  EXPECT_EQ(options.printers[1].target.kind, PrinterTarget::Kind::Lp);
+  EXPECT_EQ(options.printers[1].target.location, "");
+  EXPECT_EQ(options.printers[2].target.location, "Office_2");
+  EXPECT_EQ(options.paper, Paper::A4);
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{}).options->paper, Paper::Letter);
+
+  // A printer name goes to lp as one argument: nothing that could read as an option or more.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--printer", "LPT1=lp:-o raw"}, {"--printer", "LPT1=lp:a;b"}, {"--printer", "LPT1=pdf:"},
+           {"--paper", "legal"}, {"--paper"}}) {
+    const CommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.options) << args.back();
+    EXPECT_FALSE(refused.error.empty()) << args.back();
+  }
+}
+
 TEST(CommandLine, DefaultDataFolderPrefersTheVariableThenHome) {
   EXPECT_EQ(DefaultDataFolder("/data", "/home/u"), "/data");
   EXPECT_EQ(DefaultDataFolder("", "/home/u"), "/home/u/.local/share/korvidex");

@@ -1,4 +1,4 @@
-#include "print/render_print.h"
+#include "print/pdf/render_print.h"
 
 #include <gtest/gtest.h>
 
