@@ -46,7 +46,7 @@ KeyText WaitKeyBlinkingCross(Editor& editor) {
       case BlinkPhase::Unchanged: break;
     }
     if (!key.Empty()) return key;
-    machine.Idle(kBlinkIdleSeconds);
+    machine.Idle(SecondsToBlinkChange(editor.blink, kCrossShownSeconds));
   }
 }
 
