@@ -76,7 +76,7 @@ KeyText WaitKeyBlinkingCross(Editor& editor, KeyRoute& route) {
       case BlinkPhase::Unchanged: break;
     }
     if (!key.Empty()) return key;
-    machine.Idle(kBlinkIdleSeconds);
+    machine.Idle(SecondsToBlinkChange(editor.blink, kCrossShownSeconds));
   }
 }
 

@@ -473,7 +473,7 @@ Resume CommandLoop(Editor& editor) {
       editor.last_key = key;
       BlinkStep(editor, cursor, cursor_code, selected);
       if (!key.Empty()) break;
-      machine.Idle(kBlinkIdleSeconds);
+      machine.Idle(SecondsToBlinkChange(editor.blink, kCursorShownSeconds));
     }
 
     const Outcome outcome = HandleKey(editor, key, shift_state, cursor_code, selected);

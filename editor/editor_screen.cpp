@@ -43,6 +43,17 @@ Resume RedrawEditorScreen(Editor& editor) {
   return Resume::LoopTop;
 }
 
+double SecondsToBlinkChange(const BlinkState& blink, float shown_s) {
+  // Seconds since midnight near the day's end are float steps of 1/128 s.
+  constexpr double kPastTheChangeS = 0.01;
+  constexpr double kCycleS = 0.5;
+  const double elapsed = blink.elapsed;
+  if (elapsed < 0.0) return kBlinkIdleSeconds;
+  if (elapsed <= shown_s) return shown_s - elapsed + kPastTheChangeS;
+  if (elapsed <= kCycleS) return kCycleS - elapsed + kPastTheChangeS;
+  return 0.0;
+}
+
 void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode selected_code) {
   BlinkState& blink = editor.blink;
   const float now = editor.machine.SecondsSinceMidnight();
@@ -51,10 +62,10 @@ void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode sel
   // cursor stays in its on phase until the next key starts a new cycle.
   blink.elapsed = now - blink.blink_start;
   const int palette_row = editor.palette_cursor.row;
-  if (blink.elapsed > 0.25F && blink.elapsed <= 0.6F) {
+  if (blink.elapsed > kCursorShownSeconds && blink.elapsed <= 0.6F) {
     DrawCell(editor, cursor_code, cursor.column, cursor.row);
     DrawPaletteEntry(editor, selected_code, palette_row);
-  } else if (blink.elapsed <= 0.25F) {
+  } else if (blink.elapsed <= kCursorShownSeconds) {
     DrawCell(editor, kCursorGlyph, cursor.column, cursor.row);
     DrawPaletteEntry(editor, kCursorGlyph, palette_row);
   }

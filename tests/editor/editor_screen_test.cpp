@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/cells.h"
 #include "editor/paging.h"
@@ -147,6 +148,33 @@ TEST_F(BlinkTest, AfterMidnightTheCursorStaysOnUntilTheNextKey) {
   editor->blink.blink_start = 86399.9F;
   EXPECT_EQ(PollAt(86399.95).first, 130);
   for (double now : {0.1, 0.4, 0.8, 5.0}) EXPECT_EQ(PollAt(now).first, 130) << now;
+}
+
+TEST_F(BlinkTest, AWaitingLoopSleepsUntilTheBlinkNextChanges) {
+  // Polled whenever its sleep ends, for a second: the blink goes through two cycles, and the
+  // loop wakes at most three times a cycle (once more at once when a cycle is over, for the
+  // poll that starts the next one).
+  const double t0 = 1000.0;
+  editor->blink.blink_start = static_cast<float>(t0);
+  double now = t0;
+  std::vector<int> phases;
+  int polls = 0;
+  while (now < t0 + 1.0) {
+    const int shown = PollAt(now).first;
+    if (phases.empty() || phases.back() != shown) phases.push_back(shown);
+    ++polls;
+    const double sleep_s = SecondsToBlinkChange(editor->blink, kCursorShownSeconds);
+    EXPECT_TRUE(sleep_s == 0.0 || (sleep_s > 0.2 && sleep_s < 0.3)) << sleep_s;
+    now += sleep_s;
+  }
+  EXPECT_EQ(phases, (std::vector<int>{130, 65, 130, 65}));
+  EXPECT_LE(polls, 6);
+}
+
+TEST_F(BlinkTest, AStoppedBlinkIsLookedAtAgainSoon) {
+  editor->blink.blink_start = 86399.9F;
+  PollAt(0.2);  // past midnight: the cycle waits for a key
+  EXPECT_EQ(SecondsToBlinkChange(editor->blink, kCursorShownSeconds), kBlinkIdleSeconds);
 }
 
 }  // namespace
