@@ -9,6 +9,8 @@ namespace korvidex {
 
 // How long a notice such as "Saved A/KRV-ART.RCF" stays in the status line.
 inline constexpr float kNoticeSeconds = 3.0F;
+// A notice that stays until another replaces it: longer than the clock can count.
+inline constexpr float kNoticeForTheRun = 86400.0F;
 
 // The status line as it stands: a live notice first, then the active drawing's number and
 // name, the cursor's drawing column and row, the mode and the selected palette glyph, e.g.

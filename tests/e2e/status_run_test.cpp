@@ -3,8 +3,11 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <optional>
 #include <string>
 
+#include "app/recovery_session.h"
 #include "e2e/program_run.h"
 #include "print/pdf/printout_pdf.h"
 
@@ -58,6 +61,21 @@ TEST(WrittenFileNoteOfAPrintout, NamesTheRawJobAndItsPdf) {
   const std::string start = "Printed to " + (run.data() / "PRINTS" / "LPT1-").string();
   EXPECT_TRUE(shown.starts_with(start)) << shown;
   EXPECT_NE(shown.find(".prn and .pdf | drawing 1 "), std::string::npos) << shown;
+}
+
+// A run that finds unsaved work of an earlier one keeps saying so beside its own status.
+TEST(RecoveryNoticeInTheStatus, StaysBeforeTheEditorsStatus) {
+  const TempFolder folder;
+  const std::filesystem::path data = folder / "data";
+  ASSERT_EQ(RunHeadlessBinary(kEditing, data, folder / "first.pgm"), std::optional<int>(0));
+  ProgramRun run(data);
+  RecoverySession session(data, RecoverySession::Restore::No);
+  session.Announce(run.machine());
+  session.Attach(run.editor());
+  run.Run(kEditing + "Right");
+  run.machine().idle_work = nullptr;
+  const std::string& shown = run.editor().status.published;
+  EXPECT_TRUE(shown.starts_with(RecoveryNotice() + " | drawing 1 hlp | col 22 row 11 |")) << shown;
 }
 
 }  // namespace
