@@ -130,6 +130,7 @@ struct ProgramStatus {
   float notice_since_s = 0.0F;
   float notice_seconds = 0.0F;
   uint64_t drive_writes_seen = 0;
+  uint64_t print_failures_seen = 0;
   std::string published;
 };
 

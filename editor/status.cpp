@@ -111,6 +111,11 @@ void PublishStatus(Editor& editor) {
     status.drive_writes_seen = write.number;
     PostNotice(editor, WrittenFileNotice(DriveWriteFile(write)));
   }
+  const PrinterFailure& failure = machine.printer.LastFailure();
+  if (failure.number != status.print_failures_seen) {
+    status.print_failures_seen = failure.number;
+    PostNotice(editor, "Not printed: " + failure.target);
+  }
   if (const std::optional<WrittenFile> file = machine.host().TakeWrittenFile()) {
     PostNotice(editor, WrittenFileNotice(*file));
   }

@@ -25,8 +25,8 @@ std::string GlyphLabel(std::string_view main_set_letter, int code);
 // Shows `text` in the status line for `seconds` from now (a later notice replaces it).
 void PostNotice(Editor& editor, std::string text, float seconds = kNoticeSeconds);
 
-// Takes in what happened since the last call (drive writes, files the host wrote, notices
-// that ran out) and gives the host the status line when it differs from the one shown.
+// Takes in what happened since the last call (drive writes, print jobs that failed ("Not
+// printed: WHERE"), files the host wrote, notices that ran out) and gives the host the status line when it differs from the one shown.
 // Called each time the program waits.
 void PublishStatus(Editor& editor);
 

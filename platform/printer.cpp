@@ -437,6 +437,18 @@ class Job final : public PrinterJob {
   void Fail() {
     failed_ = true;
     Abandon();
+    if (context_.failure != nullptr) {
+      ++context_.failure->number;
+      context_.failure->target = Target();
+    }
+  }
+
+  // Where the job was going, as PrinterFailure names it.
+  std::string Target() const {
+    if (plan_.lp_printer) return "lp:" + *plan_.lp_printer;
+    if (!plan_.final_path.empty()) return plan_.final_path;
+    if (!plan_.pdf_path.empty()) return plan_.pdf_path;
+    return context_.port;
   }
 
   // Ends whatever is still running and removes what an unfinished job wrote.
@@ -506,9 +518,33 @@ void Printer::Map(std::string_view port, PrinterTarget target) {
 std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
   const std::optional<std::string> key = PortKey(port);
   if (!key) throw DosError{dos_code::kDeviceUnavailable};
-  const JobContext context{pump_, stall_limit_s_, pdf_maker_, &last_destinations_};
+  try {
+    return OpenPort(*key);
+  } catch (const DosError&) {
+    ++last_failure_.number;
+    last_failure_.target = TargetName(*key);
+    throw;
+  }
+}
+
+std::string Printer::TargetName(const std::string& key) const {
+  const auto mapped = targets_.find(key);
+  if (mapped == targets_.end()) return default_spool_.empty() ? key : default_spool_;
+  const PrinterTarget& target = mapped->second;
+  switch (target.kind) {
+    case PrinterTarget::Kind::Command: return key;
+    case PrinterTarget::Kind::Lp: return "lp:" + target.location;
+    case PrinterTarget::Kind::SpoolFolder:
+    case PrinterTarget::Kind::File:
+    case PrinterTarget::Kind::Pdf: return target.location;
+  }
+  return key;
+}
+
+std::unique_ptr<PrinterJob> Printer::OpenPort(const std::string& key) {
+  const JobContext context{pump_, stall_limit_s_, pdf_maker_, &last_destinations_, &last_failure_, key};
   const auto spool_job = [&](const std::string& folder, SpoolPdf pdf) {
-    const auto [base, fd] = ReserveJobName(folder, *key, {".prn", ".pdf"});
+    const auto [base, fd] = ReserveJobName(folder, key, {".prn", ".pdf"});
     Job::Plan plan;
     plan.outlet = std::make_unique<Outlet>(fd, -1, context);
     plan.part_path = base + ".prn" + std::string(kPartSuffix);
@@ -520,7 +556,7 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
     return std::make_unique<Job>(std::move(plan), context);
   };
 
-  const auto mapped = targets_.find(*key);
+  const auto mapped = targets_.find(key);
   if (mapped == targets_.end()) {
     if (default_spool_.empty()) throw DosError{dos_code::kDeviceUnavailable};
     return spool_job(default_spool_, SpoolPdf::Beside);
@@ -561,7 +597,7 @@ std::unique_ptr<PrinterJob> Printer::Open(std::string_view port) {
     case PrinterTarget::Kind::Pdf:
       if (!pdf_maker_) throw DosError{dos_code::kDeviceFault};
       if (IsFolderText(target.location)) {
-        const auto [base, fd] = ReserveJobName(target.location, *key, {".pdf"});
+        const auto [base, fd] = ReserveJobName(target.location, key, {".pdf"});
         ::close(fd);
         // The reserved part name holds the place until the PDF is complete.
         plan.pdf_part_path = base + ".pdf" + std::string(kPartSuffix);

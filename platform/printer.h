@@ -43,6 +43,14 @@ bool IsLpPrinterName(std::string_view name);
 // cannot. Installed by the program where a PDF writer is built in.
 using PdfMaker = std::function<bool(std::span<const uint8_t> stream, const std::string& path, std::string& error)>;
 
+// A print job that failed: where it was going, for the status line. The spool file, the
+// file or the PDF on the host, "lp:PRINTER", or the port alone for a command (whose text
+// may hold what is not for the screen).
+struct PrinterFailure {
+  uint64_t number = 0;  // counts the failed jobs of the run; 0 before the first
+  std::string target;
+};
+
 // An open print job. Bytes pass unchanged. A failure is thrown as DosError once, from the
 // Write or Close that meets it; after that the job discards its bytes and Close only
 // releases it, so that an error handler can close the job without a second failure.
@@ -90,6 +98,9 @@ class Printer {
   // Where the last job that completed went: the host files it wrote (the spool file and its
   // PDF, the file, the PDF) or "lp:PRINTER"; empty for a command.
   const std::vector<std::string>& LastDestinations() const { return last_destinations_; }
+  // The last job that failed, at Open or later; a port that is not one of the five has no
+  // target and is not counted.
+  const PrinterFailure& LastFailure() const { return last_failure_; }
 
   // What a job needs of its printer while it runs.
   struct JobContext {
@@ -97,6 +108,8 @@ class Printer {
     double stall_limit_s = kPrinterStallLimitS;
     PdfMaker pdf_maker;
     std::vector<std::string>* destinations = nullptr;
+    PrinterFailure* failure = nullptr;
+    std::string port;  // the port's name, "LPT1"
   };
 
  private:
@@ -106,6 +119,11 @@ class Printer {
   std::function<void()> pump_;
   double stall_limit_s_ = kPrinterStallLimitS;
   std::vector<std::string> last_destinations_;
+  PrinterFailure last_failure_;
+
+  std::unique_ptr<PrinterJob> OpenPort(const std::string& key);
+  // Where a job on the port `key` would go, named as PrinterFailure names it.
+  std::string TargetName(const std::string& key) const;
 };
 
 }  // namespace korvidex

@@ -9,6 +9,7 @@
 
 #include "app/recovery_session.h"
 #include "e2e/program_run.h"
+#include "platform/printer.h"
 #include "print/pdf/printout_pdf.h"
 
 namespace korvidex::e2e {
@@ -61,6 +62,17 @@ TEST(WrittenFileNoteOfAPrintout, NamesTheRawJobAndItsPdf) {
   const std::string start = "Printed to " + (run.data() / "PRINTS" / "LPT1-").string();
   EXPECT_TRUE(shown.starts_with(start)) << shown;
   EXPECT_NE(shown.find(".prn and .pdf | drawing 1 "), std::string::npos) << shown;
+}
+
+// A print job that fails shows its message box, and the title names the file it was for.
+TEST(WrittenFileNoteOfAPrintout, NamesTheFileOfAFailedJob) {
+  ProgramRun run;
+  run.machine().printer.SetPdfMaker(PrintoutPdfMaker(Paper::Letter));
+  const std::string pdf = (run.data() / "gone" / "job.pdf").string();
+  run.machine().printer.Map("LPT1", ParsePrinterTarget("pdf:" + pdf));
+  run.Run(kEditing + "F8 \"f\" Enter wait:1");
+  const std::string& shown = run.editor().status.published;
+  EXPECT_TRUE(shown.starts_with("Not printed: " + pdf + " | drawing 1 ")) << shown;
 }
 
 // A run that finds unsaved work of an earlier one keeps saying so beside its own status.

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "core/dos_error.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "support/test_support.h"
 #include "tools/source/glyph_source.h"
 
@@ -135,6 +137,46 @@ TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {
   ASSERT_EQ(host.shown.size(), 1U);
   EXPECT_EQ(host.shown[0], "Not saved: " + (data.path() / "missing").string());
 }
+
+// A print job that fails, at opening or at its end, names where it was going; a command
+// is named by its port alone.
+struct FailedPrintCase {
+  const char* what;
+  const char* target;  // --printer's TARGET, "%" standing for a folder that exists
+  const char* shown;   // what the title names, "%" as above
+};
+
+class FailedPrintTest : public StatusTest, public ::testing::WithParamInterface<FailedPrintCase> {};
+
+std::string InFolder(std::string text, const std::filesystem::path& folder) {
+  if (const size_t at = text.find('%'); at != std::string::npos) text.replace(at, 1, folder.string());
+  return text;
+}
+
+TEST_P(FailedPrintTest, NamesTheTargetInTheTitle) {
+  const TempFolder data;
+  machine.printer.Map("LPT1", ParsePrinterTarget(InFolder(GetParam().target, data.path())));
+  const std::vector<uint8_t> bytes = {'x', '\n'};
+  EXPECT_THROW(
+      {
+        const std::unique_ptr<PrinterJob> job = machine.printer.Open("lpt1:");
+        job->Write(bytes);
+        job->Close();
+      },
+      DosError);
+  PublishStatus(*editor);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, std::vector<std::string>{"Not printed: " + InFolder(GetParam().shown, data.path())});
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, FailedPrintTest,
+    ::testing::Values(FailedPrintCase{"spool_folder_unmakable", "/proc/korvidex-spool/", "/proc/korvidex-spool/"},
+                      FailedPrintCase{"file_in_missing_folder", "%/gone/out.prn", "%/gone/out.prn"},
+                      FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1"},
+                      FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf"},
+                      FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2"}),
+    [](const ::testing::TestParamInfo<FailedPrintCase>& case_info) { return std::string(case_info.param.what); });
 
 TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {
   host.SetClock(86399.0);
