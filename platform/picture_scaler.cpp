@@ -84,12 +84,23 @@ void PictureScaler::Resize(int target_width, int target_height) {
 }
 
 const std::vector<PictureRect>& PictureScaler::Draw(uint32_t* target, int pitch_bytes, DrawExtent extent) {
+  return DrawFrom(target, pitch_bytes, extent, 0, 0, true);
+}
+
+const std::vector<PictureRect>& PictureScaler::DrawPicture(uint32_t* picture_pixels, int pitch_bytes,
+                                                           DrawExtent extent) {
+  return DrawFrom(picture_pixels, pitch_bytes, extent, picture_.x, picture_.y, false);
+}
+
+const std::vector<PictureRect>& PictureScaler::DrawFrom(uint32_t* target, int pitch_bytes, DrawExtent extent,
+                                                        int origin_x, int origin_y, bool with_bars) {
   bands_.clear();
   const bool whole = extent == DrawExtent::Whole;
   const auto target_row = [&](int y) {
-    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target) + static_cast<ptrdiff_t>(y) * pitch_bytes);
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target) +
+                                       static_cast<ptrdiff_t>(y - origin_y) * pitch_bytes);
   };
-  if (whole) {
+  if (whole && with_bars) {
     for (int y = 0; y < target_height_; ++y) std::fill_n(target_row(y), target_width_, kOpaqueBlack);
   }
   const int last_source_column = source_width_ - 1;
@@ -127,7 +138,7 @@ const std::vector<PictureRect>& PictureScaler::Draw(uint32_t* target, int pitch_
       mixed_row_[static_cast<size_t>(column)] = MixColours(upper[column], lower[column], row.next_share);
     }
     const int y = picture_.y + static_cast<int>(picture_row);
-    uint32_t* out = target_row(y) + picture_.x + first_picture_column;
+    uint32_t* out = target_row(y) + (picture_.x - origin_x) + first_picture_column;
     for (int picture_column = first_picture_column; picture_column < end_picture_column; ++picture_column) {
       const AxisSample& column = column_samples_[static_cast<size_t>(picture_column)];
       const auto at = static_cast<size_t>(column.first);
@@ -148,7 +159,7 @@ const std::vector<PictureRect>& PictureScaler::Draw(uint32_t* target, int pitch_
     }
   }
   std::fill(changed_.begin(), changed_.end(), ColumnSpan{});
-  if (whole) bands_.assign(1, PictureRect{0, 0, target_width_, target_height_});
+  if (whole) bands_.assign(1, with_bars ? PictureRect{0, 0, target_width_, target_height_} : picture_);
   return bands_;
 }
 

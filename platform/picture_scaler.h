@@ -62,8 +62,16 @@ class PictureScaler {
   // that show source pixels written since the last draw. Returns the target rectangles
   // drawn, one for each run of neighbouring rows (the columns drawn in any of them).
   const std::vector<PictureRect>& Draw(uint32_t* target, int pitch_bytes, DrawExtent extent);
+  // The same into a target that holds the picture only (picture().width x picture().height,
+  // its first pixel the picture's top left): the bars are left to whoever shows it. The
+  // rectangles returned are still in the coordinates of the whole target.
+  const std::vector<PictureRect>& DrawPicture(uint32_t* picture_pixels, int pitch_bytes, DrawExtent extent);
 
  private:
+  // Draws into `target`, whose pixel (0, 0) is the target's pixel (origin_x, origin_y).
+  const std::vector<PictureRect>& DrawFrom(uint32_t* target, int pitch_bytes, DrawExtent extent, int origin_x,
+                                           int origin_y, bool with_bars);
+
   int source_width_;
   int source_height_;
   std::vector<uint32_t> source_;

@@ -84,7 +84,10 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   // shared memory with the X server: no renderer, so no graphics driver is loaded (it would
   // keep tens of megabytes and a pool of threads). SDL_FRAMEBUFFER_ACCELERATION set in the
   // environment still chooses otherwise.
-  if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
+  // On a local X server the picture goes through an image of its own size instead, and the
+  // server paints the bars: the window surface, of the whole window's size, is never made.
+  use_x11_picture_ = window_ != nullptr && x11_picture_.Open(window_);
+  if (window_ == nullptr || (!use_x11_picture_ && SDL_GetWindowSurface(window_) == nullptr)) {
     open_error_ = SDL_GetError();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
@@ -114,6 +117,7 @@ SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
   // A display that is gone takes the window with it; the X library must not be called again.
   if (X11Watch::Lost()) return;
+  x11_picture_.Close();
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -278,8 +282,37 @@ void SdlHost::RequestScreenshot(const std::string& path) {
   if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
 }
 
+bool SdlHost::DrawX11Picture(DrawExtent extent) {
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window_, &width, &height);
+  if (width <= 0 || height <= 0) return true;
+  if (width != drawn_width_ || height != drawn_height_) {
+    scaler_.Resize(width, height);
+    drawn_width_ = width;
+    drawn_height_ = height;
+    extent = DrawExtent::Whole;
+  }
+  const PictureRect& picture = scaler_.picture();
+  int pitch = 0;
+  uint32_t* pixels = x11_picture_.Pixels(picture.width, picture.height, pitch);
+  if (pixels == nullptr) return false;
+  const std::vector<PictureRect>& drawn = scaler_.DrawPicture(pixels, pitch, extent);
+  if (drawn.empty()) return true;
+  x11_picture_.Show(width, height, picture, drawn, extent == DrawExtent::Whole);
+  last_draw_us_ = NowUs();
+  key_since_frame_ = false;
+  return true;
+}
+
 void SdlHost::Draw(DrawExtent extent) {
   if (window_ == nullptr || !shown_any_ || X11Watch::Lost()) return;
+  if (use_x11_picture_) {
+    if (DrawX11Picture(extent)) return;
+    // No image could be made or shared: the window surface shows the picture from now on.
+    use_x11_picture_ = false;
+    drawn_width_ = drawn_height_ = 0;
+    extent = DrawExtent::Whole;
+  }
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   // The picture is drawn straight into the window's surface when it holds 32-bit pixels

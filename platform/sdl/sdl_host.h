@@ -10,6 +10,7 @@
 #include "platform/host.h"
 #include "platform/picture_scaler.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "platform/sdl/x11_picture.h"
 #include "platform/sdl/x11_watch.h"
 
 
@@ -78,6 +79,8 @@ class SdlHost : public Host {
   // Draws the picture rows made from the changed emulated rows, or the whole window.
   void Draw(DrawExtent extent);
   void DrawWhole() { Draw(DrawExtent::Whole); }
+  // Draws through x11_picture_; false when its image could not be made.
+  bool DrawX11Picture(DrawExtent extent);
   void UpdateTitle();
   bool WriteScreenshotPng(const std::string& path);
   void OpenAudio();
@@ -90,6 +93,9 @@ class SdlHost : public Host {
   SdlKeyTranslator translator_;
   X11Watch x11_watch_;
   SDL_Window* window_ = nullptr;
+  // The picture of the picture's own size in the X window, where it can be used.
+  X11Picture x11_picture_;
+  bool use_x11_picture_ = false;
   // The window-sized picture, blitted into the window surface, for a surface whose pixel
   // layout the scaler does not write; otherwise the picture is drawn into the surface itself.
   SDL_Surface* canvas_ = nullptr;

@@ -131,6 +131,37 @@ TEST(PictureScaler, ADrawOfChangedRowsSendsOnlyThePictureRowsShowingThem) {
   EXPECT_EQ(target.At(1, 1), kWhite);
 }
 
+TEST(PictureScaler, APictureOnlyDrawHoldsThePicturePartOfTheWholeTarget) {
+  // Two scalers fed alike: one draws the 7 x 4 target with its bars, the other only its
+  // 5 x 4 picture, whole and then after a change.
+  PictureScaler with_bars(2, 3);
+  PictureScaler picture_only(2, 3);
+  for (PictureScaler* scaler : {&with_bars, &picture_only}) {
+    for (int y = 0; y < 3; ++y) SetSourceRow(*scaler, y, {y == 1 ? kBlack : kWhite, kBlack});
+    scaler->Resize(7, 4);
+  }
+  const PictureRect picture = picture_only.picture();
+  ASSERT_EQ(picture, (PictureRect{1, 0, 5, 4}));
+  Target target(7, 4);
+  Target picture_target(picture.width, picture.height);
+  const auto same_picture = [&] {
+    for (int y = 0; y < picture.height; ++y) {
+      for (int x = 0; x < picture.width; ++x) {
+        EXPECT_EQ(picture_target.At(x, y), target.At(picture.x + x, picture.y + y)) << x << "," << y;
+      }
+    }
+  };
+  target.Draw(with_bars, DrawExtent::Whole);
+  EXPECT_EQ(picture_only.DrawPicture(picture_target.pixels.data(), picture.width * 4, DrawExtent::Whole),
+            (std::vector<PictureRect>{picture}));
+  same_picture();
+
+  for (PictureScaler* scaler : {&with_bars, &picture_only}) SetSourceRow(*scaler, 2, {kBlack, kWhite});
+  const std::vector<PictureRect> bands = target.Draw(with_bars, DrawExtent::ChangedRows);
+  EXPECT_EQ(picture_only.DrawPicture(picture_target.pixels.data(), picture.width * 4, DrawExtent::ChangedRows), bands);
+  same_picture();
+}
+
 TEST(PictureScaler, ABlinkingCursorCellSendsOneBandOfRowsInTheWindow) {
   // The 640 x 200 source at the window's first size, 960 x 720 (3.6 picture rows a row).
   Screen screen;
