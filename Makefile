@@ -2,13 +2,18 @@
 # make test  installs what is missing, builds and runs every test: the suite, a bounded run
 #            of every fuzzer, and the suite again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer.
+# make web        builds the web edition into build-web/site; make serve-web serves it on
+#                 127.0.0.1 (WEB_PORT, 8080 unless told).
 # make fuzz  the fuzzers alone (FUZZ_SECONDS each; `make fuzz FUZZ_SECONDS=600` searches longer).
 BUILD ?= build
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 FUZZ_SECONDS ?= 20
 
-.PHONY: all deps build run test fuzz sanitize bench measure clean
+WEB_BUILD ?= build-web
+WEB_PORT ?= 8080
+
+.PHONY: all deps build run test fuzz sanitize bench measure clean web serve-web
 
 all: build
 
@@ -18,6 +23,13 @@ deps:
 build: deps
 	@cmake -S . -B $(BUILD) $(CMAKE_FLAGS) >/dev/null
 	@cmake --build $(BUILD) -j $(JOBS)
+
+web: deps
+	@bash scripts/build-web $(WEB_BUILD) $(JOBS)
+
+serve-web: web
+	@echo "KORVIDEX at http://127.0.0.1:$(WEB_PORT)/"
+	@python3 -m http.server $(WEB_PORT) --bind 127.0.0.1 --directory $(WEB_BUILD)/site
 
 run: build
 	@bash scripts/run-window $(BUILD)/korvidex
@@ -46,4 +58,4 @@ docs: build
 	@bash docs/make-screenshots $(BUILD)/korvidex
 
 clean:
-	@rm -rf $(BUILD)
+	@rm -rf $(BUILD) $(WEB_BUILD)

@@ -1,6 +1,8 @@
 #include "platform/image_output.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #include <array>
 #include <cstdio>
@@ -86,6 +88,8 @@ bool WriteScreenshot(const Screen& screen, const std::string& path, std::string&
   return WriteRgbPng(path, width, kScreenHeight, rgb.data(), error);
 }
 
+#ifndef __EMSCRIPTEN__
+// The web edition has no libpng; its page encodes PNG files with the browser's encoder.
 bool WriteRgbPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error) {
   if (width <= 0 || height <= 0 || rgb == nullptr) {
     error = "empty image";
@@ -103,5 +107,7 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
   }
   return true;
 }
+
+#endif
 
 }  // namespace korvidex
