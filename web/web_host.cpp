@@ -14,18 +14,22 @@ namespace {
 
 // Keys typed faster than the program reads them wait here; past this many the oldest are
 // kept and the newest dropped, as a full PC key buffer would.
-constexpr size_t kMaxQueuedKeys = 64;
+constexpr size_t kMaxQueuedKeys = 256;
 
 // Waits until the page wakes the program (a key) or `ms` have passed. The page's
-// korvidexWake resolves the wait; only one wait is ever in flight.
+// korvidexWake resolves the wait; only one wait is ever in flight. korvidexIdle tells the
+// page (and its tests) that the program has read every key and waits for the next.
 EM_ASYNC_JS(void, WaitForPage, (int ms), {
+  Module.korvidexIdle = true;
   await new Promise((resolve) => {
     const timer = setTimeout(() => { Module.korvidexWake = null; resolve(); }, ms);
     Module.korvidexWake = () => { clearTimeout(timer); Module.korvidexWake = null; resolve(); };
   });
+  Module.korvidexIdle = false;
 });
 
 EM_JS(void, WakeProgram, (), {
+  Module.korvidexIdle = false;
   if (Module.korvidexWake) Module.korvidexWake();
 });
 
@@ -56,6 +60,8 @@ EM_BOOL OnKey(int event_type, const EmscriptenKeyboardEvent* event, void* /*user
   PageKeyEvent key;
   key.kind = event_type == EMSCRIPTEN_EVENT_KEYUP ? PageKeyEvent::Kind::Up : PageKeyEvent::Kind::Down;
   key.code = event->code;
+  // Of the key-ups only the Shifts' matter: the held Shifts are told apart by them.
+  if (key.kind == PageKeyEvent::Kind::Up && key.code != "ShiftLeft" && key.code != "ShiftRight") return EM_TRUE;
   key.key = event->key;
   key.location = event->location;
   key.ctrl = event->ctrlKey != 0;

@@ -94,33 +94,92 @@ export function tokens(script) {
   return script.replace(/#.*$/gm, "").match(/"(?:\\.|[^"\\])*"|\S+/g) || [];
 }
 
+// Waits until the program has read every key sent and waits for the next, as the scripted
+// host hands keys over one at a time when the program polls.
+export async function settled(page) {
+  await page.waitForFunction(() => window.korvidex.module && window.korvidex.module.korvidexIdle === true,
+                             { polling: 5, timeout: 20000 });
+}
+
 export async function sendKeys(page, script) {
   for (const token of tokens(script)) {
     if (token.startsWith('"')) {
-      await page.keyboard.type(JSON.parse(token));
+      // Capitals and shifted symbols come with left Shift held, as in a key script.
+      for (const character of JSON.parse(token)) {
+        const shifted = /[A-Z~!@#$%^&*()_+{}|:"<>?]/.test(character);
+        if (shifted) await page.keyboard.down("ShiftLeft");
+        await page.keyboard.type(character);
+        if (shifted) await page.keyboard.up("ShiftLeft");
+        await settled(page);
+      }
       continue;
     }
-    if (/^(wait|clock|screenshot):/i.test(token)) throw new Error(`${token} has no meaning in a browser`);
+    const wait = /^wait:([0-9.]+)$/i.exec(token);
+    if (wait) {
+      await new Promise((resolve) => setTimeout(resolve, Number(wait[1]) * 1000));
+      continue;
+    }
+    if (/^(clock|screenshot):/i.test(token)) throw new Error(`${token} has no meaning in a browser`);
     const parts = token.split("+");
     const key = keyName(parts.pop());
     const held = parts.map((part) => modifiers[part.toLowerCase()]);
     for (const modifier of held) await page.keyboard.down(modifier);
     await page.keyboard.press(key);
     for (const modifier of held.reverse()) await page.keyboard.up(modifier);
+    await settled(page);
   }
 }
 
-// The native program's headless screen after `script`, as a PNG file's bytes, from a fresh
-// data folder.
-export function nativeScreenshot(script, name) {
+// The native program's headless screen after `script`, as a PNG file's bytes, on the data
+// folder `data` (a fresh one unless given).
+export function nativeScreenshot(script, name, data = path.join(temporaryFolder(`native-${name}`), "data")) {
   const folder = temporaryFolder(`native-${name}`);
   const keys = path.join(folder, "keys");
   const picture = path.join(folder, "screen.png");
   fs.writeFileSync(keys, script);
-  const run = spawnSync(nativeBinary, ["--headless", "--keys", keys, "--screenshot", picture, "--data", path.join(folder, "data")],
+  const run = spawnSync(nativeBinary, ["--headless", "--keys", keys, "--screenshot", picture, "--data", data],
                         { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
   return fs.readFileSync(picture);
+}
+
+// The native `korvidex render-print` picture of a print job's bytes.
+export function nativePagePicture(job) {
+  const folder = temporaryFolder("render-print");
+  fs.writeFileSync(path.join(folder, "job.prn"), job);
+  const run = spawnSync(nativeBinary, ["render-print", path.join(folder, "job.prn"), path.join(folder, "page.png")],
+                        { encoding: "utf8" });
+  if (run.status !== 0) throw new Error(`render-print failed (${run.status}): ${run.stderr}`);
+  return fs.readFileSync(path.join(folder, "page.png"));
+}
+
+// The references of a script: the screen right after its last key (the cursor's on phase)
+// and 0.3 s later (its off phase); a screen that does not blink gives the same picture twice.
+export async function blinkReferences(page, script, name) {
+  return [await decodedPng(page, nativeScreenshot(script, `${name}-on`)),
+          await decodedPng(page, nativeScreenshot(`${script}\nwait:0.3\n`, `${name}-off`))];
+}
+
+// A file of the data folder in the page, as bytes.
+export async function pageFile(page, drive, name) {
+  const data = await page.evaluate((d, n) => {
+    const bytes = window.korvidex.readFile(d, n);
+    let text = "";
+    for (let i = 0; i < bytes.length; i += 0x8000) text += String.fromCharCode(...bytes.subarray(i, i + 0x8000));
+    return btoa(text);
+  }, drive, name);
+  return Buffer.from(data, "base64");
+}
+
+// Waits for a finished download in `folder` called `name`.
+export async function downloaded(folder, name, timeoutMs = 10000) {
+  const file = path.join(folder, name);
+  const end = Date.now() + timeoutMs;
+  while (Date.now() < end) {
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
+    await new Promise((resolve) => setTimeout(resolve, 50));
+  }
+  throw new Error(`${name} was not downloaded`);
 }
 
 // The pixels of a PNG as the browser decodes it, and of the canvas, as RGBA in base64.
