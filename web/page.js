@@ -105,7 +105,7 @@ const page = {
   showArrowsAsKeypad(on) { arrowsAsKeypad.checked = on !== 0; },
   programEnded(text) { statusLine.textContent = text; },
   drivesSynced(failure) {
-    driveMessage.textContent = failure ? `Saving in the browser failed: ${failure}` : "";
+    if (failure) driveMessage.textContent = `Saving in the browser failed: ${failure}`;
     listFiles();
   },
 };
@@ -128,8 +128,19 @@ function readFile(drive, name) { return module.FS.readFile(`${folderOf(drive)}/$
 // The page picture of a print job, made by the same renderer as `korvidex render-print`.
 function pagePicture(name) {
   const out = "/tmp/page-picture.png";
-  const status = module.ccall("korvidex_render_print", "number", ["string", "string"],
-                              [`${folderOf("PRINTS")}/${name}`, out]);
+  // Called straight, not through ccall: while the program waits, ccall would hand back a
+  // promise of the program's end instead of the result.
+  const text = (value) => {
+    const size = module.lengthBytesUTF8(value) + 1;
+    const pointer = module._malloc(size);
+    module.stringToUTF8(value, pointer, size);
+    return pointer;
+  };
+  const streamPath = text(`${folderOf("PRINTS")}/${name}`);
+  const picturePath = text(out);
+  const status = module._korvidex_render_print(streamPath, picturePath);
+  module._free(streamPath);
+  module._free(picturePath);
   if (status !== 0) throw new Error("the page picture could not be made");
   const bytes = module.FS.readFile(out);
   module.FS.unlink(out);
