@@ -1,5 +1,6 @@
 # make run   installs what is missing, builds and opens the editor in a window.
-# make test  installs what is missing, builds and runs every test: the suite, a bounded run
+# make test  installs what is missing, builds (the web edition too) and runs every test: the
+#            suite with the browser suite, a bounded run
 #            of every fuzzer, and the suite again under AddressSanitizer and
 #            UndefinedBehaviorSanitizer.
 # make web        builds the web edition into build-web/site; make serve-web serves it on
@@ -34,7 +35,7 @@ serve-web: web
 run: build
 	@bash scripts/run-window $(BUILD)/korvidex
 
-test: build
+test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
 	@bash scripts/fuzz $(FUZZ_SECONDS)
 	@JOBS=$(JOBS) bash scripts/sanitize-test
