@@ -45,7 +45,7 @@ KeyText WaitKeyBlinkingCross(Editor& editor) {
       case BlinkPhase::Unchanged: break;
     }
     if (!key.Empty()) return key;
-    machine.Idle(kBlinkIdleSeconds);
+    machine.Idle(BlinkIdleSeconds(editor.blink, kCrossShownSeconds));
   }
 }
 

@@ -43,6 +43,18 @@ Resume RedrawEditorScreen(Editor& editor) {
   return Resume::LoopTop;
 }
 
+double BlinkIdleSeconds(const BlinkState& blink, float shown_s) {
+  // The clock is read in single precision, in steps of about 4 ms in the afternoon: the wake
+  // lands clearly past the moment.
+  constexpr double kPastTheMoment = 0.01;
+  const double elapsed = blink.elapsed;
+  // Past midnight Elapsed is negative until the next key; polling goes on as it was.
+  if (elapsed < 0.0) return kBlinkIdleSeconds;
+  if (elapsed <= shown_s) return shown_s - elapsed + kPastTheMoment;
+  if (elapsed <= 0.5) return 0.5 - elapsed + kPastTheMoment;
+  return kBlinkIdleSeconds;
+}
+
 void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode selected_code) {
   BlinkState& blink = editor.blink;
   const float now = editor.machine.SecondsSinceMidnight();
@@ -51,10 +63,10 @@ void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode sel
   // cursor stays in its on phase until the next key starts a new cycle.
   blink.elapsed = now - blink.blink_start;
   const int palette_row = editor.palette_cursor.row;
-  if (blink.elapsed > 0.25F && blink.elapsed <= 0.6F) {
+  if (blink.elapsed > kCursorShownSeconds && blink.elapsed <= 0.6F) {
     DrawCell(editor, cursor_code, cursor.column, cursor.row);
     DrawPaletteEntry(editor, selected_code, palette_row);
-  } else if (blink.elapsed <= 0.25F) {
+  } else if (blink.elapsed <= kCursorShownSeconds) {
     DrawCell(editor, kCursorGlyph, cursor.column, cursor.row);
     DrawPaletteEntry(editor, kCursorGlyph, palette_row);
   }

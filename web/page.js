@@ -25,13 +25,16 @@ function drawPicture(frameTime) {
   frameRequested = false;
   if (picture === null || module === null) return;
   const { pointer, width, height } = picture;
+  let { firstRow, endRow } = picture;
   picture = null;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
+    firstRow = 0;
+    endRow = height;
   }
   const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, pointer, width * height * 4);
-  context.putImageData(new ImageData(pixels, width, height), 0, 0);
+  context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, firstRow, width, endRow - firstRow);
   if (figures.firstFrameMs === null) figures.firstFrameMs = performance.now();
   figures.frames += 1;
   figures.frameTimes.push(frameTime);
@@ -86,10 +89,15 @@ function downloadScreen() {
 }
 
 const page = {
-  showPicture(instance, pointer, width, height) {
+  // The rows [firstRow, endRow) changed; pictures handed over before the next frame add up.
+  showPicture(instance, pointer, width, height, firstRow, endRow) {
     // The first picture comes before the module's promise has settled.
     if (module === null) module = instance;
-    picture = { pointer, width, height };
+    if (picture !== null && picture.width === width) {
+      firstRow = Math.min(firstRow, picture.firstRow);
+      endRow = Math.max(endRow, picture.endRow);
+    }
+    picture = { pointer, width, height, firstRow, endRow };
     if (!frameRequested) {
       frameRequested = true;
       requestAnimationFrame(drawPicture);

@@ -33,9 +33,10 @@ EM_JS(void, WakeProgram, (), {
   if (Module.korvidexWake) Module.korvidexWake();
 });
 
-// Hands the picture to the page, which draws it at its next frame: at most once a refresh.
-EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height), {
-  Module.korvidexPage.showPicture(Module, rgba, width, height);
+// Hands the picture to the page with the rows that changed in it, [first_row, end_row); the
+// page draws them at its next frame: at most once a refresh.
+EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height, int first_row, int end_row), {
+  Module.korvidexPage.showPicture(Module, rgba, width, height, first_row, end_row);
 });
 
 EM_JS(void, SyncDrivesIfChanged, (), { Module.korvidexSyncDrives(); });
@@ -182,19 +183,31 @@ void WebHost::Present(const Screen& screen) {
   shown_generation_ = screen.Generation();
   std::array<int, 4> palette{};
   for (int attribute = 0; attribute < 4; ++attribute) palette[attribute] = screen.PaletteColour(attribute);
-  // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
-  if (shown_any_ && screen.Mode() == shown_mode_ && palette == shown_palette_ && screen.Video() == shown_video_) return;
+  const int width = screen.Width();
+  // Only the rows that changed are converted and drawn again; a new mode or palette, or the
+  // first picture, changes them all.
+  int first_row = 0, last_row = kScreenHeight - 1;
+  if (shown_any_ && screen.Mode() == shown_mode_ && palette == shown_palette_) {
+    const auto& video = screen.Video();
+    const auto row_changed = [&](int y) {
+      const size_t at = static_cast<size_t>(y) * kBytesPerRow;
+      return !std::equal(video.begin() + at, video.begin() + at + kBytesPerRow, shown_video_.begin() + at);
+    };
+    while (first_row < kScreenHeight && !row_changed(first_row)) ++first_row;
+    // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
+    if (first_row == kScreenHeight) return;
+    while (last_row > first_row && !row_changed(last_row)) --last_row;
+  }
   shown_any_ = true;
   shown_mode_ = screen.Mode();
   shown_palette_ = palette;
   shown_video_ = screen.Video();
 
-  const int width = screen.Width();
   picture_.resize(static_cast<size_t>(width) * kScreenHeight * 4);
   std::array<Rgb, 4> colours{};
   for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(palette[attribute]);
-  size_t at = 0;
-  for (int y = 0; y < kScreenHeight; ++y) {
+  size_t at = static_cast<size_t>(first_row) * width * 4;
+  for (int y = first_row; y <= last_row; ++y) {
     for (int x = 0; x < width; ++x) {
       const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
       picture_[at++] = colour.r;
@@ -203,7 +216,7 @@ void WebHost::Present(const Screen& screen) {
       picture_[at++] = 255;
     }
   }
-  ShowPicture(picture_.data(), width, kScreenHeight);
+  ShowPicture(picture_.data(), width, kScreenHeight, first_row, last_row + 1);
 }
 
 double WebHost::SecondsSinceMidnight() { return std::min(LocalSecondsSinceMidnight(), 86399.999); }
