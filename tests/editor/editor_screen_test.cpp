@@ -151,3 +151,31 @@ TEST_F(BlinkTest, AfterMidnightTheCursorStaysOnUntilTheNextKey) {
 
 }  // namespace
 }  // namespace korvidex::testing
+
+namespace korvidex::testing {
+namespace {
+
+struct BlinkWakeCase {
+  float elapsed;
+  float shown_s;
+  double expected_s;
+};
+
+// A waiting loop sleeps until just past the next change of its blink picture: the end of
+// the shown part, the half second after which the next poll starts a new cycle, then one
+// poll period; and keeps polling as before while the clock is past midnight.
+TEST(BlinkIdleSeconds, SleepUntilJustPastTheNextChangeOfThePicture) {
+  const BlinkWakeCase cases[] = {
+      {0.0F, 0.25F, 0.26},  {0.1F, 0.25F, 0.16},   {0.25F, 0.25F, 0.01}, {0.26F, 0.25F, 0.25},
+      {0.0F, 0.3F, 0.31},   {0.45F, 0.3F, 0.06},   {0.51F, 0.25F, kBlinkIdleSeconds},
+      {0.7F, 0.3F, kBlinkIdleSeconds}, {-3.0F, 0.25F, kBlinkIdleSeconds},
+  };
+  for (const BlinkWakeCase& c : cases) {
+    BlinkState blink;
+    blink.elapsed = c.elapsed;
+    EXPECT_NEAR(BlinkIdleSeconds(blink, c.shown_s), c.expected_s, 1e-6) << "elapsed " << c.elapsed << ", shown " << c.shown_s;
+  }
+}
+
+}  // namespace
+}  // namespace korvidex::testing
