@@ -49,14 +49,18 @@ sanitize: deps
 bench: build
 	@$(BUILD)/bench/korvidex_bench
 
-# make measure  start-up time, memory, idle CPU and key-to-frame time of the window program.
-measure: build
+# make measure  start-up time, memory, idle CPU and key-to-frame time of the window program,
+#               and the web edition's size, first frame, idle CPU and key-to-canvas time.
+measure: build web
 	@bash scripts/measure $(BUILD)
+	@node scripts/measure-web.mjs $(WEB_BUILD)/site
 
-# make docs  builds, then remakes the README's pictures in docs/images from docs/shots.
+# make docs  builds, then remakes the README's pictures in docs/images from docs/shots, and
+#            the web edition's picture in docs/images/web.
 .PHONY: docs
-docs: build
+docs: build web
 	@bash docs/make-screenshots $(BUILD)/korvidex
+	@node docs/make-web-screenshot.mjs $(WEB_BUILD)/site
 
 clean:
 	@rm -rf $(BUILD) $(WEB_BUILD)
