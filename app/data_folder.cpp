@@ -10,31 +10,28 @@ namespace {
 
 // Creates the file only if there is none of that name: "wx" fails on an existing file, so a
 // file that appeared meanwhile is not overwritten either.
-bool WriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error) {
+SetupResult WriteNewFile(const std::filesystem::path& path, std::span<const uint8_t> bytes) {
   std::FILE* file = std::fopen(path.c_str(), "wbx");
   if (file == nullptr) {
     std::error_code ignored;
-    if (std::filesystem::exists(path, ignored)) return true;
-    error = "cannot create " + path.string();
-    return false;
+    if (std::filesystem::exists(path, ignored)) return SetupResult::Done();
+    return SetupResult::Failed("cannot create " + path.string());
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0 || !written) {
     std::remove(path.c_str());
-    error = "cannot write " + path.string();
-    return false;
+    return SetupResult::Failed("cannot write " + path.string());
   }
-  return true;
+  return SetupResult::Done();
 }
 
-bool MakeFolder(const std::filesystem::path& folder, std::string& error) {
+SetupResult MakeFolder(const std::filesystem::path& folder) {
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);
   if (failure || !std::filesystem::is_directory(folder, failure)) {
-    error = "cannot create the folder " + folder.string() + (failure ? ": " + failure.message() : "");
-    return false;
+    return SetupResult::Failed("cannot create the folder " + folder.string() + (failure ? ": " + failure.message() : ""));
   }
-  return true;
+  return SetupResult::Done();
 }
 
 }  // namespace
@@ -45,29 +42,29 @@ std::filesystem::path DriveFolder(const std::filesystem::path& data_dir, char le
 
 std::filesystem::path SpoolFolder(const std::filesystem::path& data_dir) { return data_dir / "PRINTS"; }
 
-bool PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
-                       std::span<const ShippedFile> files, std::string& error) {
-  if (!MakeFolder(data_dir, error) || !MakeFolder(SpoolFolder(data_dir), error)) return false;
+SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
+                              std::span<const ShippedFile> files) {
+  for (const std::filesystem::path& folder : {data_dir, SpoolFolder(data_dir)}) {
+    if (SetupResult made = MakeFolder(folder); !made.ok()) return made;
+  }
   std::error_code failure;
   if (std::filesystem::exists(drive_a, failure)) {
     if (!std::filesystem::is_directory(drive_a, failure)) {
-      error = "drive A " + drive_a.string() + " is not a folder";
-      return false;
+      return SetupResult::Failed("drive A " + drive_a.string() + " is not a folder");
     }
-    return true;
+    return SetupResult::Done();
   }
   // The names are the program's own; checking them keeps every file inside the folder.
   for (const ShippedFile& file : files) {
     if (!IsValidDosName(file.name)) {
-      error = std::string("the shipped file name ") + file.name + " is no DOS name";
-      return false;
+      return SetupResult::Failed(std::string("the shipped file name ") + file.name + " is no DOS name");
     }
   }
-  if (!MakeFolder(drive_a, error)) return false;
+  if (SetupResult made = MakeFolder(drive_a); !made.ok()) return made;
   for (const ShippedFile& file : files) {
-    if (!WriteNewFile(drive_a / file.name, file.bytes, error)) return false;
+    if (SetupResult written = WriteNewFile(drive_a / file.name, file.bytes); !written.ok()) return written;
   }
-  return true;
+  return SetupResult::Done();
 }
 
 }  // namespace korvidex

@@ -4,6 +4,7 @@
 #include <span>
 #include <string>
 
+#include "app/setup_result.h"
 #include "assets/shipped_disk.h"
 
 namespace korvidex {
@@ -11,9 +12,9 @@ namespace korvidex {
 // Gets the data folder ready for a run: creates `data_dir` and its PRINTS spool folder, and,
 // when drive A's folder is missing, creates it and gives it `files` (the shipped files). A
 // drive-A folder that exists is left as it is, and no existing file is ever overwritten.
-// Returns false with a reason when a folder or file cannot be made.
-bool PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
-                       std::span<const ShippedFile> files, std::string& error);
+// Fails with the reason when a folder or file cannot be made.
+SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
+                              std::span<const ShippedFile> files);
 
 // Where the drives and the default printer spool live inside the data folder.
 std::filesystem::path DriveFolder(const std::filesystem::path& data_dir, char letter);

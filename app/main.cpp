@@ -8,21 +8,22 @@
 #include <iostream>
 #include <iterator>
 #include <memory>
+#include <optional>
 #include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "app/keytest.h"
+#include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "platform/sdl_host.h"
 #include "print/render_print.h"
 #include "tools/render.h"
 
@@ -38,22 +39,29 @@ int Refuse(const std::string& message) {
   return kExitBadCommandLine;
 }
 
+// No window can be opened here: one line that says why and how to run without one.
+int NoWindow(const std::string& reason) {
+  return Refuse("cannot open a window: " + reason + "; to run without one, use --headless --keys FILE");
+}
+
 int Fault(const std::string& message) {
   std::fprintf(stderr, "korvidex: %s\n", message.c_str());
   return kExitFault;
 }
 
-bool ReadScript(const std::string& source, std::string& text) {
+// The key script's text; nothing when it cannot be read.
+std::optional<std::string> ReadScript(const std::string& source) {
   if (source == "-") {
-    text.assign(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>());
-    return !std::cin.bad();
+    std::string text(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>{});
+    if (std::cin.bad()) return std::nullopt;
+    return text;
   }
   std::ifstream file(source, std::ios::binary);
-  if (!file) return false;
+  if (!file) return std::nullopt;
   std::ostringstream contents;
   contents << file.rdbuf();
-  text = contents.str();
-  return !file.bad();
+  if (file.bad()) return std::nullopt;
+  return contents.str();
 }
 
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
@@ -72,11 +80,11 @@ int RunMachine(const Options& options) {
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
-    std::string script;
-    if (!ReadScript(options.keys, script)) return Refuse("cannot read the key script " + options.keys);
+    const std::optional<std::string> script = ReadScript(options.keys);
+    if (!script) return Refuse("cannot read the key script " + options.keys);
     auto scripted = std::make_unique<HeadlessHost>();
     KeyScriptError error;
-    if (!scripted->LoadScript(script, error)) {
+    if (!scripted->LoadScript(*script, error)) {
       return Refuse(options.keys + ":" + std::to_string(error.line) + ":" + std::to_string(error.column) + ": " +
                     error.message);
     }
@@ -88,18 +96,14 @@ int RunMachine(const Options& options) {
   for (const DriveOption& drive : options.drives) {
     if (drive.letter == 'A') drive_a = drive.folder;
   }
-  std::string error;
-  if (!PrepareDataFolder(data_dir, drive_a, ShippedFiles(), error)) return Fault(error);
+  if (const SetupResult prepared = PrepareDataFolder(data_dir, drive_a, ShippedFiles()); !prepared.ok()) {
+    return Fault(prepared.reason());
+  }
 
   if (!options.headless) {
-    if (!SdlHost::DisplayAvailable()) return Fault("no display to open a window on (use --headless --keys FILE)");
-    SdlHostOptions window;
-    window.scale = options.scale;
-    window.fullscreen = options.fullscreen;
-    window.screenshot_dir = data_dir.string();
-    auto sdl = std::make_unique<SdlHost>(window);
-    if (!sdl->Ready()) return Fault("the window could not be opened");
-    host = std::move(sdl);
+    OpenedWindow window = OpenWindowHost(options, data_dir);
+    if (window.host == nullptr) return NoWindow(window.failure);
+    host = std::move(window.host);
   }
 
   // Machine and Editor hold whole screens and glyph sets: they live on the heap.
@@ -117,7 +121,11 @@ int RunMachine(const Options& options) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
   }
 
+  // The run ended normally, so anything the program keeps at its end is kept; say why.
+  if (host->DisplayLost()) std::fprintf(stderr, "korvidex: the display was lost; the run ended\n");
+
   int status = kExitNormal;
+  std::string error;
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
     status = Fault("screenshot " + options.screenshot + ": " + error);
   }
@@ -147,6 +155,9 @@ int Main(int argc, char** argv) {
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;
+  }
+  if (!options.headless) {
+    if (const SetupResult handed = HandOverToWindowProgram(argv); !handed.ok()) return Fault(handed.reason());
   }
   try {
     return RunMachine(options);

@@ -21,11 +21,11 @@ void BM_SolidFillOfTheDrawingWindow(benchmark::State& state) {
   screen.SetScreenMode(ScreenMode::Graphics320);
   screen.DrawFrame(7, 7, 304, 192, 3);
   std::unique_ptr<BitmapState> empty = std::make_unique<BitmapState>();
-  (void)screen.GetImage(0, 0, 319, 199, empty->screen_snapshot);
+  ExpectDone(screen.GetImage(0, 0, 319, 199, empty->screen_snapshot));
   editor->bitmap.pixel_cursor = PixelPoint{8, 8};
   for (auto _ : state) {
     state.PauseTiming();
-    (void)screen.PutImage(0, 0, empty->screen_snapshot, PutMode::Replace);
+    ExpectDone(screen.PutImage(0, 0, empty->screen_snapshot, PutMode::Replace));
     ShowPositionTicks(*editor);
     SaveUnderCursor(*editor);
     state.ResumeTiming();

@@ -75,11 +75,11 @@ void BM_TileFillCombedArea(benchmark::State& state) {
   screen.DrawFrame(7, 7, 303, 191, 15);
   for (int x = 16; x < 300; x += 6) screen.DrawLine(x, x % 12 == 0 ? 8 : 20, x, x % 12 == 0 ? 178 : 190, 15);
   std::vector<uint16_t> picture(ImageBlockWords(320, 200, ScreenMode::Graphics320));
-  screen.GetImage(0, 0, 319, 199, picture);
+  ExpectDone(screen.GetImage(0, 0, 319, 199, picture));
   const std::array<uint8_t, 4> tile = {0xC0, 0x30, 0x0C, 0x03};
   for (auto _ : state) {
     state.PauseTiming();
-    screen.PutImage(0, 0, picture, PutMode::Replace);
+    ExpectDone(screen.PutImage(0, 0, picture, PutMode::Replace));
     state.ResumeTiming();
     screen.TileFill(10, 10, tile, 15);
     benchmark::ClobberMemory();

@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"
@@ -32,7 +32,8 @@ class ShippedDataFolder {
     namespace fs = std::filesystem;
     std::random_device random;
     path_ = fs::temp_directory_path() / ("korvidex-bench-" + std::to_string(random()));
-    if (!PrepareDataFolder(path_, DriveFolder(path_, 'A'), ShippedFiles(), error_)) error_ = "data folder: " + error_;
+    const SetupResult prepared = PrepareDataFolder(path_, DriveFolder(path_, 'A'), ShippedFiles());
+    if (!prepared.ok()) error_ = "data folder: " + prepared.reason();
   }
   ~ShippedDataFolder() {
     std::error_code ignored;

@@ -1,6 +1,7 @@
 // Runs the benchmarks, then prints the figures that matter to a user beside the reference
-// measured in the same run (a plain copy of the 16,000-byte screen, and the reading of the
-// shipped files for the start-up) and beside their targets. The figures are reported, never
+// measured in the same run (a plain copy of the 16,000-byte screen, the reading of the
+// shipped files for the start-up, and the process `true` for the whole program's start-up)
+// and beside their targets. The figures are reported, never
 // enforced: the exit status only says whether the benchmarks could run.
 //
 // Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
@@ -22,6 +23,14 @@ namespace {
 
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
+constexpr const char* kTrueReference = "BM_ReferenceTrueProcess";
+
+// How the table names a reference.
+const char* ReferenceName(const char* reference) {
+  if (reference == kCopyReference) return "copy ";
+  if (reference == kFilesReference) return "files";
+  return "true ";
+}
 
 // Passes the runs on to the console and keeps the fastest time per iteration of each
 // benchmark, in seconds.
@@ -37,10 +46,17 @@ class FigureCollector : public benchmark::ConsoleReporter {
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
       auto [at, added] = best_.try_emplace(run.run_name.function_name, seconds);
       if (!added) at->second = std::min(at->second, seconds);
+      for (const auto& [name, counter] : run.counters) counters_[run.run_name.function_name + "/" + name] = counter.value;
       // With repetitions the console shows their summaries only.
       if (run.repetitions <= 1) shown.push_back(run);
     }
     if (!shown.empty()) ConsoleReporter::ReportRuns(shown);
+  }
+
+  std::optional<double> Counter(const std::string& benchmark, const std::string& name) const {
+    const auto at = counters_.find(benchmark + "/" + name);
+    if (at == counters_.end()) return std::nullopt;
+    return at->second;
   }
 
   std::optional<double> Best(const std::string& name) const {
@@ -51,6 +67,7 @@ class FigureCollector : public benchmark::ConsoleReporter {
 
  private:
   std::map<std::string, double> best_;
+  std::map<std::string, double> counters_;
 };
 
 std::string Duration(double seconds) {
@@ -77,6 +94,7 @@ struct Figure {
 constexpr Figure kFigures[] = {
     {"full redraw of the editor screen", "BM_RedrawEditorScreen", kCopyReference, 20.0, 0.0},
     {"headless start-up to the editor screen", "BM_HeadlessStartupToEditorScreen", kFilesReference, 0.0, 0.020},
+    {"the same as a whole process, exec to exit", "BM_HeadlessProcessToEditorScreen", kTrueReference, 3.0, 0.0},
     {"one blink poll pass while waiting for a key", "BM_BlinkPollPass", kCopyReference, 0.0, 0.0},
     {"solid fill of the whole screen", "BM_TileFillWholeScreen", kCopyReference, 0.0, 0.0},
     {"fill of a combed area", "BM_TileFillCombedArea", kCopyReference, 0.0, 0.0},
@@ -84,6 +102,22 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"undo of a paste over a whole drawing", "BM_UndoOfAFullDrawingPaste", kCopyReference, 0.0, 0.001},
+};
+
+// Memory figures: a counter of a benchmark beside the bytes the work itself changed.
+struct MemoryFigure {
+  const char* label;
+  const char* benchmark;
+  const char* counter;
+  double changed_bytes;  // the reference
+  double target_bytes;
+};
+
+constexpr MemoryFigure kMemoryFigures[] = {
+    // Each typed character changes one two-byte cell.
+    {"undo history of 10,000 typed characters", "BM_HistoryOfTenThousandTypedCharacters", "history_bytes", 20000.0,
+     1048576.0},
 };
 
 void PrintFigures(const FigureCollector& figures) {
@@ -92,6 +126,9 @@ void PrintFigures(const FigureCollector& figures) {
   const auto files = figures.Best(kFilesReference);
   if (copy) std::printf("  reference: copy of the 16,000-byte screen         %10s\n", Duration(*copy).c_str());
   if (files) std::printf("  reference: reading the shipped files of drive A  %10s\n", Duration(*files).c_str());
+  if (const auto true_process = figures.Best(kTrueReference)) {
+    std::printf("  reference: starting and ending `true`            %10s\n", Duration(*true_process).c_str());
+  }
   for (const Figure& figure : kFigures) {
     const auto time = figures.Best(figure.benchmark);
     if (!time) continue;
@@ -99,7 +136,7 @@ void PrintFigures(const FigureCollector& figures) {
     std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
     if (reference && *reference > 0) {
       const double ratio = *time / *reference;
-      std::printf("  = %9.1f x the %s", ratio, figure.reference == kCopyReference ? "copy " : "files");
+      std::printf("  = %9.1f x the %s", ratio, ReferenceName(figure.reference));
       if (figure.target_times_reference > 0) {
         std::printf("   target <= %.0f x: %s", figure.target_times_reference,
                     ratio <= figure.target_times_reference ? "met" : "MISSED");
@@ -110,6 +147,12 @@ void PrintFigures(const FigureCollector& figures) {
                   *time < figure.target_seconds ? "met" : "MISSED");
     }
     std::printf("\n");
+  }
+  for (const MemoryFigure& figure : kMemoryFigures) {
+    const auto bytes = figures.Counter(figure.benchmark, figure.counter);
+    if (!bytes) continue;
+    std::printf("  %-46s %7.1f KB  = %9.1f x the bytes changed   target < %.0f KB: %s\n", figure.label, *bytes / 1024.0,
+                *bytes / figure.changed_bytes, figure.target_bytes / 1024.0, *bytes < figure.target_bytes ? "met" : "MISSED");
   }
 }
 

@@ -3,6 +3,7 @@
 #include "bitmap/blink.h"
 #include "bitmap/cursor_routines.h"
 #include "bitmap/fills.h"
+#include "bitmap/pixel_history.h"
 #include "bitmap/submodes.h"
 #include "editor/editor_screen.h"
 #include "ui/help.h"
@@ -71,7 +72,7 @@ Outcome MoveOrLeave(Editor& editor, KeyText key) {
   if (key.Is(key::kEsc)) {
     ShowModeLabel(editor, "10ex");
     CellFromPixelCursor(editor);
-    (void)editor.screen().GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot);
+    ExpectDone(editor.screen().GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot));
     return Outcome::Leave;
   }
   SaveUnderCursor(editor);
@@ -84,8 +85,12 @@ Outcome MoveOrLeave(Editor& editor, KeyText key) {
 Outcome Dispatch(Editor& editor, KeyText key) {
   RestartBlink(editor);
   HideCursorImage(editor);
+  RecordDrawLoopPicture(editor);
+  if (const auto direction = HistoryKey(key)) {
+    return StepDrawLoopPicture(editor, *direction) ? Outcome::LoopTop : Outcome::KeepPolling;
+  }
   if (key.Is(key::CtrlLetter('O'))) {
-    (void)editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace);
+    ExpectDone(editor.screen().PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Replace));
     SaveUnderCursor(editor);
     return Outcome::LoopTop;
   }

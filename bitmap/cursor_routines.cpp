@@ -11,44 +11,45 @@ namespace {
 // The colour that the bitmap modes draw their marks and ticks in; it shows as colour 3.
 constexpr int kMarkColour = 15;
 
+}  // namespace
+
 PixelPoint HotSpot(const Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
   return PixelPoint{static_cast<int16_t>(cursor.x + 4), static_cast<int16_t>(cursor.y + 3)};
 }
 
-}  // namespace
-
 void SaveUnderCursor(Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
-  editor.screen().GetImage(cursor.x, cursor.y, cursor.x + 7, cursor.y + 7, editor.bitmap.under_cursor_block);
+  ExpectDone(editor.screen().GetImage(cursor.x, cursor.y, cursor.x + 7, cursor.y + 7, editor.bitmap.under_cursor_block));
 }
 
 void ShowCursorImage(Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
-  editor.screen().PutImage(cursor.x, cursor.y, editor.bitmap.cursor_image, PutMode::Replace);
+  ExpectDone(editor.screen().PutImage(cursor.x, cursor.y, editor.bitmap.cursor_image, PutMode::Replace));
 }
 
 void HideCursorImage(Editor& editor) {
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;
-  editor.screen().PutImage(cursor.x, cursor.y, editor.bitmap.under_cursor_block, PutMode::Replace);
+  ExpectDone(editor.screen().PutImage(cursor.x, cursor.y, editor.bitmap.under_cursor_block, PutMode::Replace));
 }
 
 void ShowPositionTicks(Editor& editor) {
   Screen& screen = editor.screen();
   const PixelPoint spot = HotSpot(editor);
-  screen.GetImage(spot.x, 8, spot.x, 10, editor.bitmap.top_tick_block);
-  screen.GetImage(8, spot.y, 10, spot.y, editor.bitmap.left_tick_block);
+  ExpectDone(screen.GetImage(spot.x, 8, spot.x, 10, editor.bitmap.top_tick_block));
+  ExpectDone(screen.GetImage(8, spot.y, 10, spot.y, editor.bitmap.left_tick_block));
   screen.PlotPixel(spot.x, 8, kMarkColour);
   screen.DrawPath("D2");
   screen.PlotPixel(8, spot.y, kMarkColour);
   screen.DrawPath("R2");
 }
 
-void HidePositionTicks(Editor& editor) {
-  Screen& screen = editor.screen();
+void HidePositionTicks(Editor& editor) { TakeOffPositionTicks(editor, editor.screen()); }
+
+void TakeOffPositionTicks(const Editor& editor, Screen& picture) {
   const PixelPoint spot = HotSpot(editor);
-  screen.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace);
-  screen.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace);
+  ExpectDone(picture.PutImage(spot.x, 8, editor.bitmap.top_tick_block, PutMode::Replace));
+  ExpectDone(picture.PutImage(8, spot.y, editor.bitmap.left_tick_block, PutMode::Replace));
 }
 
 void LightHotSpot(Editor& editor) {

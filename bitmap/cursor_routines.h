@@ -11,10 +11,14 @@ void ShowCursorImage(Editor& editor);
 void HideCursorImage(Editor& editor);
 void ShowPositionTicks(Editor& editor);
 void HidePositionTicks(Editor& editor);
+// The ticks taken off `picture`, a copy of the screen, as HidePositionTicks takes them off
+// the screen.
+void TakeOffPositionTicks(const Editor& editor, Screen& picture);
 void LightHotSpot(Editor& editor);
 void DarkenHotSpot(Editor& editor);
 void RestoreHotSpot(Editor& editor);
 void SampleHotSpot(Editor& editor);
+PixelPoint HotSpot(const Editor& editor);
 // CursorCell from the pixel cursor, halves rounding up.
 void CellFromPixelCursor(Editor& editor);
 // Draws `label` ("btmp", "line", ...) in the mode-label cells 36..39 of row 24.

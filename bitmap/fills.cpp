@@ -19,7 +19,7 @@ std::optional<FillTile> FillTileForKey(KeyText key, uint8_t shift_state) {
 void FillAtCursor(Editor& editor, const FillTile& tile) {
   Screen& screen = editor.screen();
   HidePositionTicks(editor);
-  (void)screen.GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot);
+  ExpectDone(screen.GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot));
   ShowPositionTicks(editor);
   HideCursorImage(editor);
   const PixelPoint& cursor = editor.bitmap.pixel_cursor;

@@ -1,5 +1,6 @@
 #include "bitmap/blink.h"
 #include "bitmap/cursor_routines.h"
+#include "bitmap/pixel_history.h"
 #include "bitmap/pixel_moves.h"
 #include "bitmap/submodes.h"
 
@@ -40,9 +41,14 @@ void FreehandStep(PixelPoint& cursor, KeyText key) {
   cursor.y = static_cast<int16_t>(cursor.y + dy);
 }
 
+// Each line and each freehand stroke (right-Shift keys one after the other) is a step of the
+// screen history: the picture is recorded when the marking stage starts again after a line,
+// and at every key that is no freehand key, while the ticks are off the screen and the cursor
+// pixel shows its own colour.
 Next MarkingStage(Editor& editor) {
   BitmapState& bitmap = editor.bitmap;
   HidePositionTicks(editor);
+  RecordPlainPicture(editor);
   ShowPositionTicks(editor);
   SampleHotSpot(editor);
   LightHotSpot(editor);
@@ -50,6 +56,7 @@ Next MarkingStage(Editor& editor) {
   for (;;) {
     const KeyText key = WaitKeyBlinkingHotSpot(editor, kMarkingShownSeconds);
     RestartBlink(editor);
+    const int16_t colour_before_key = bitmap.saved_pixel_colour;
     TakePixelColourKey(editor, key);
     HidePositionTicks(editor);
     RestoreHotSpot(editor);
@@ -62,6 +69,7 @@ Next MarkingStage(Editor& editor) {
       LightHotSpot(editor);
       continue;
     }
+    RecordPictureUnderHotSpot(editor, colour_before_key);
     if (IsCtrlM(key, shift_state)) return Next::LineStage;
     if (key.Is(key::kEsc)) {
       CellFromPixelCursor(editor);

@@ -18,26 +18,27 @@ function(korvidex_library name)
 endfunction()
 
 # korvidex_test(FOLDER DEPS dep... [SERIAL filter]): one GoogleTest executable for
-# tests/FOLDER. The tests that the GoogleTest filter SERIAL names run alone, one after the
-# other, with nothing else beside them: those that open real windows, whose timing a busy
-# machine upsets.
+# tests/FOLDER, named tests_FOLDER with "_" for "/" in a nested folder. The tests that the
+# GoogleTest filter SERIAL names run alone, one after the other, with nothing else beside
+# them: those that open real windows, whose timing a busy machine upsets.
 function(korvidex_test folder)
   cmake_parse_arguments(ARG "" "SERIAL" "DEPS" ${ARGN})
   file(GLOB sources CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${folder}/*.cpp)
   if(NOT sources)
     return()
   endif()
-  add_executable(tests_${folder} ${sources})
-  target_compile_options(tests_${folder} PRIVATE ${KORVIDEX_WARNINGS})
-  target_compile_definitions(tests_${folder} PRIVATE
+  string(REPLACE "/" "_" name ${folder})
+  add_executable(tests_${name} ${sources})
+  target_compile_options(tests_${name} PRIVATE ${KORVIDEX_WARNINGS})
+  target_compile_definitions(tests_${name} PRIVATE
     KORVIDEX_TEST_DIR="${CMAKE_CURRENT_SOURCE_DIR}/${folder}"
     KORVIDEX_BINARY_DIR="${PROJECT_BINARY_DIR}")
-  target_link_libraries(tests_${folder} PRIVATE ${ARG_DEPS} korvidex_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
+  target_link_libraries(tests_${name} PRIVATE ${ARG_DEPS} korvidex_testsupport GTest::gtest GTest::gmock GTest::gtest_main)
   if(ARG_SERIAL)
-    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL}" PROPERTIES LABELS ${folder})
-    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
-                         PROPERTIES LABELS ${folder} RUN_SERIAL TRUE)
+    gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "-${ARG_SERIAL}" PROPERTIES LABELS ${name})
+    gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60 TEST_FILTER "${ARG_SERIAL}"
+                         PROPERTIES LABELS ${name} RUN_SERIAL TRUE)
   else()
-    gtest_discover_tests(tests_${folder} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${folder})
+    gtest_discover_tests(tests_${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${name})
   endif()
 endfunction()

@@ -23,11 +23,15 @@ std::vector<uint8_t> BuildMemoryImage(std::span<const uint16_t> source, size_t n
   return file;
 }
 
-int ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target) {
-  if (file.empty() || file[0] != kMemoryImageMark) return dos_code::kBadFileMode;
-  if (file.size() < kMemoryImageHeaderBytes) return dos_code::kBadFileMode;
+int ErrorCode(MemoryImageResult result) {
+  return result == MemoryImageResult::Done ? 0 : dos_code::kBadFileMode;
+}
+
+MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target) {
+  if (file.empty() || file[0] != kMemoryImageMark) return MemoryImageResult::NotAMemoryImage;
+  if (file.size() < kMemoryImageHeaderBytes) return MemoryImageResult::NotAMemoryImage;
   const size_t n = static_cast<size_t>(file[5]) | static_cast<size_t>(file[6]) << 8;
-  if (n > target.size() * 2) return dos_code::kBadFileMode;
+  if (n > target.size() * 2) return MemoryImageResult::NotAMemoryImage;
   const size_t available = std::min(n, file.size() - kMemoryImageHeaderBytes);
   for (size_t k = 0; k < available; ++k) {
     const uint16_t byte = file[kMemoryImageHeaderBytes + k];
@@ -35,7 +39,7 @@ int ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target) 
     word = k % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | byte)
                       : static_cast<uint16_t>((word & 0x00FF) | (byte << 8));
   }
-  return available < n ? dos_code::kBadFileMode : 0;
+  return available < n ? MemoryImageResult::NotAMemoryImage : MemoryImageResult::Done;
 }
 
 }  // namespace korvidex

@@ -20,11 +20,16 @@ inline constexpr uint16_t kImageOffset = 0x0000;
 // The header and the first n bytes of `source` (word k gives bytes 2k and 2k + 1, low first).
 std::vector<uint8_t> BuildMemoryImage(std::span<const uint16_t> source, size_t n);
 
+// What reading a memory image found: the image, or no image (a wrong mark, a file that ends
+// before its header and the announced bytes, an announced length beyond the target).
+enum class [[nodiscard]] MemoryImageResult : uint8_t { Done, NotAMemoryImage };
+
+// The error code of a refused image: 54, "bad file mode" (0 for Done).
+int ErrorCode(MemoryImageResult result);
+
 // Copies the data bytes of a file's contents into `target` from its first byte on, whatever
-// the host's byte order. Returns 0, or the error code: 54 for a wrong mark, a file that
-// ends before its header and the announced bytes, or an announced length beyond `target`
-// (nothing is written past the target). Bytes read before a short end stay in the target;
-// bytes beyond the announced length keep their values.
-int ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target);
+// the host's byte order. Nothing is written past the target. Bytes read before a short end
+// stay in the target; bytes beyond the announced length keep their values.
+[[nodiscard]] MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target);
 
 }  // namespace korvidex

@@ -447,13 +447,13 @@ void Screen::TileFill(int x, int y, std::span<const uint8_t> tile, int border) {
 
 // ---- Image blocks -----------------------------------------------------------------------
 
-int Screen::GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block) {
+ImageResult Screen::GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block) {
   const int left = std::min(x1, x2), right = std::max(x1, x2);
   const int top = std::min(y1, y2), bottom = std::max(y1, y2);
-  if (left < 0 || right >= Width() || top < 0 || bottom >= kScreenHeight) return dos_code::kInvalidRequest;
+  if (left < 0 || right >= Width() || top < 0 || bottom >= kScreenHeight) return ImageResult::Refused;
   const int bpp = BitsPerPixel();
   const int width_px = right - left + 1, height = bottom - top + 1;
-  if (block.size() < ImageBlockWords(width_px, height, mode_)) return dos_code::kInvalidRequest;
+  if (block.size() < ImageBlockWords(width_px, height, mode_)) return ImageResult::Refused;
   const int width_bits = width_px * bpp;
   const int row_bytes = (width_bits + 7) / 8;
   block[0] = static_cast<uint16_t>(width_bits);
@@ -476,21 +476,21 @@ int Screen::GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block) 
   if (k & 1) SetBlockByte(block, k, 0);  // the pad byte of the last word
   last_x_ = x2;
   last_y_ = y2;
-  return 0;
+  return ImageResult::Done;
 }
 
-int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode) {
-  if (block.size() < 2) return dos_code::kInvalidRequest;
+ImageResult Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode) {
+  if (block.size() < 2) return ImageResult::Refused;
   const int bpp = BitsPerPixel();
   const int width_bits = block[0];
   const int width_px = width_bits >> (bpp - 1);  // bpp is 1 or 2; a shift keeps the hot path short
   const int height = block[1];
   const int row_bytes = (width_bits + 7) / 8;
-  if (block.size() < 2 + (static_cast<size_t>(row_bytes) * height + 1) / 2) return dos_code::kInvalidRequest;
-  if (x < 0 || y < 0 || x > Width() - width_px || y > kScreenHeight - height) return dos_code::kInvalidRequest;
+  if (block.size() < 2 + (static_cast<size_t>(row_bytes) * height + 1) / 2) return ImageResult::Refused;
+  if (x < 0 || y < 0 || x > Width() - width_px || y > kScreenHeight - height) return ImageResult::Refused;
   last_x_ = x;
   last_y_ = y;
-  if (width_px == 0 || height == 0) return 0;
+  if (width_px == 0 || height == 0) return ImageResult::Done;
   const int first_bit = x * bpp;
   const int shift = first_bit % 8;
   uint8_t* video_row = &video_[y * kBytesPerRow + first_bit / 8];
@@ -508,7 +508,7 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
       }
     }
     Touch();
-    return 0;
+    return ImageResult::Done;
   }
 
   // Only whole pixels are drawn; bits of a partial pixel at the end of a row stay out.
@@ -539,7 +539,7 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
       if (mask2 != 0) put(video_row[2], mask2, value);
     }
     Touch();
-    return 0;
+    return ImageResult::Done;
   }
 
   const uint8_t last_mask = BitRange(0, drawn_bits - 8 * (drawn_bytes - 1));
@@ -563,7 +563,7 @@ int Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode
     }
   }
   Touch();
-  return 0;
+  return ImageResult::Done;
 }
 
 namespace {
@@ -583,14 +583,14 @@ inline void StoreRowWord(uint8_t* video, uint16_t word) {
 
 }  // namespace
 
-int Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
+ImageResult Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
   constexpr int kCellPixels = 8;
   const int count = static_cast<int>(cells.size());
   if (mode_ != ScreenMode::Graphics320 || x < 0 || x % 4 != 0 || y < 0 || y > kScreenHeight - kCellPixels ||
       count > (Width() - x) / kCellPixels) {
-    return dos_code::kInvalidRequest;
+    return ImageResult::Refused;
   }
-  if (count == 0) return 0;
+  if (count == 0) return ImageResult::Done;
   uint8_t* video_row = &video_[y * kBytesPerRow + x / 4];
   int index = 0;
   // Four cells make eight bytes of a screen row, stored at once on a little-endian host.
@@ -631,7 +631,7 @@ int Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
   last_x_ = x + kCellPixels * (count - 1);
   last_y_ = y;
   Touch();
-  return 0;
+  return ImageResult::Done;
 }
 
 }  // namespace korvidex

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <array>
+#include <cassert>
 #include <cstddef>
 #include <cstdint>
 #include <span>
@@ -34,9 +35,17 @@ struct CellRows {
   ptrdiff_t step;
 };
 
+// What an image operation that the PC can refuse did. A refusal (the PC's error 5) leaves
+// the screen and the block as they were.
+enum class [[nodiscard]] ImageResult : uint8_t { Done, Refused };
+
+// For an image operation on a rectangle that the caller keeps on the screen: a refusal
+// there is a fault in the caller.
+inline void ExpectDone([[maybe_unused]] ImageResult result) { assert(result == ImageResult::Done); }
+
 // The emulated colour graphics screen. Every drawing operation of the program goes through
-// here. Operations that the PC refuses report error code 5 as their result (0 = done);
-// everything else silently clips.
+// here. Image operations that the PC refuses say so in their ImageResult; everything else
+// silently clips.
 class Screen {
  public:
   static constexpr int kDefaultColour = -1;  // "no colour given": the mode's foreground
@@ -79,15 +88,15 @@ class Screen {
   void DrawPath(std::string_view commands);
 
   // ImageBlock in 16-bit words: width in bits, height, then the packed rows as bytes in
-  // little-endian word order. Both return 0, or 5 when refused (nothing is then changed):
-  // a block too small for its rectangle, a rectangle or block not wholly on the screen.
-  int GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block);
-  int PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode);
+  // little-endian word order. Both are refused (nothing is then changed) for a block too
+  // small for its rectangle, a rectangle or block not wholly on the screen.
+  [[nodiscard]] ImageResult GetImage(int x1, int y1, int x2, int y2, std::span<uint16_t> block);
+  [[nodiscard]] ImageResult PutImage(int x, int y, std::span<const uint16_t> block, PutMode mode);
   // Cells of Graphics320 side by side from a byte-aligned (x, y), as PutImage in Replace mode
   // would put them one by one, but a screen row of several cells at a time: a redraw puts a
-  // thousand cells. Returns 0, or 5 when refused (nothing is then changed): another mode, an
-  // x off a byte boundary, a run not wholly on the screen.
-  int PutCellRow(int x, int y, std::span<const CellRows> cells);
+  // thousand cells. Refused (nothing is then changed) in another mode, for an x off a byte
+  // boundary, for a run not wholly on the screen.
+  [[nodiscard]] ImageResult PutCellRow(int x, int y, std::span<const CellRows> cells);
 
   int LastPointX() const { return last_x_; }
   int LastPointY() const { return last_y_; }

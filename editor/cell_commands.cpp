@@ -4,6 +4,7 @@
 #include "editor/glyph_erase.h"
 #include "editor/pad_transfer.h"
 #include "editor/preview.h"
+#include "editor/undo_command.h"
 
 namespace korvidex {
 
@@ -16,6 +17,8 @@ Resume RunCellCommand(Editor& editor, CellCommand command) {
     case CellCommand::TransferPads: return TransferPads(editor);
     case CellCommand::EraseGlyphDefinition: return EraseGlyphDefinition(editor);
     case CellCommand::TogglePreview: return DrawingPreview(editor);
+    case CellCommand::UndoStep: return StepDrawingHistory(editor, HistoryDirection::Back);
+    case CellCommand::RedoStep: return StepDrawingHistory(editor, HistoryDirection::Forward);
   }
   return Resume::LoopTop;
 }

@@ -16,6 +16,8 @@ enum class CellCommand : uint8_t {
   TransferPads,          // Ctrl-X
   EraseGlyphDefinition,  // Ctrl-E
   TogglePreview,         // Ctrl-Z
+  UndoStep,              // Ctrl-U
+  RedoStep,              // Ctrl-Y
 };
 
 // Runs one cell command and returns where the CommandLoop goes next: Resume::LoopTop to

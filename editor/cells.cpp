@@ -1,6 +1,7 @@
 #include "editor/cells.h"
 
 #include <algorithm>
+#include <cassert>
 #include <array>
 #include <cstdint>
 #include <span>
@@ -11,6 +12,7 @@ namespace {
 
 constexpr int kPaletteX = 311;
 constexpr int kLastScreenColumn = 39;
+constexpr int kLastScreenRow = 24;
 constexpr int kCellBlockUsedWords = 2 + kGlyphRows;
 
 // A code without a glyph shows this checkerboard of foreground and background pixels. It is
@@ -31,6 +33,13 @@ std::span<const uint16_t> LoadGlyphBlock(Editor& editor, int code) {
 
 bool IsBlank(int code) { return code == 0 || code == 32; }
 
+// Puts one cell picture. Cell drawing clips by whole cells: a cell off the 40 x 25 grid is
+// refused by the screen and simply not drawn, and a cell on it never is.
+void PutCell(Screen& screen, int column, int row, std::span<const uint16_t> block) {
+  [[maybe_unused]] const ImageResult put = screen.PutImage(8 * column, 8 * row, block, PutMode::Replace);
+  assert(put == ImageResult::Done || column < 0 || column > kLastScreenColumn || row < 0 || row > kLastScreenRow);
+}
+
 }  // namespace
 
 CellRows BadCellRows() { return CellRows{kBadCellBlock.data() + 2, 1}; }
@@ -38,13 +47,13 @@ CellRows BadCellRows() { return CellRows{kBadCellBlock.data() + 2, 1}; }
 void DrawCellRun(Editor& editor, std::span<const CellRows> cells, int column, int row) {
   // A run off the screen (or a screen in the other mode) is drawn cell by cell, so that each
   // cell is refused or put exactly as on its own.
-  if (editor.screen().PutCellRow(8 * column, 8 * row, cells) == 0) return;
+  if (editor.screen().PutCellRow(8 * column, 8 * row, cells) == ImageResult::Done) return;
   for (size_t i = 0; i < cells.size(); ++i) {
     CellBlock& block = editor.glyph_block;
     for (int glyph_row = 0; glyph_row < kGlyphRows; ++glyph_row) {
       block[2 + glyph_row] = cells[i].first[cells[i].step * glyph_row];
     }
-    (void)editor.screen().PutImage(8 * (column + static_cast<int>(i)), 8 * row, CellSpan(block), PutMode::Replace);
+    PutCell(editor.screen(), column + static_cast<int>(i), row, CellSpan(block));
   }
 }
 
@@ -62,8 +71,7 @@ void DrawCell(Editor& editor, int code, int column, int row) {
   } else {
     block = LoadGlyphBlock(editor, code);
   }
-  // A cell off the screen is refused by PutImage and simply not drawn.
-  (void)editor.screen().PutImage(8 * column, 8 * row, block, PutMode::Replace);
+  PutCell(editor.screen(), column, row, block);
 }
 
 void DrawPaletteEntry(Editor& editor, int code, int palette_row) {
@@ -71,7 +79,7 @@ void DrawPaletteEntry(Editor& editor, int code, int palette_row) {
   // The palette always shows main-set pictures, the blank among them.
   const std::span<const uint16_t> block =
       code > 0 && code < kGlyphsPerSet ? LoadGlyphBlock(editor, code) : std::span<const uint16_t>(kBadCellBlock);
-  (void)editor.screen().PutImage(kPaletteX, 9 * palette_row + 1, block, PutMode::Replace);
+  ExpectDone(editor.screen().PutImage(kPaletteX, 9 * palette_row + 1, block, PutMode::Replace));
 }
 
 void DrawPaletteColumn(Editor& editor) {
@@ -92,7 +100,7 @@ void DrawGlyphText(Editor& editor, std::string_view text, int column, int row) {
     if (cell_column > kLastScreenColumn) break;
     const int ch = static_cast<unsigned char>(text[i]);
     const std::span<const uint16_t> block = IsBlank(ch) ? CellSpan(editor.blank_cell_block) : LoadGlyphBlock(editor, ch);
-    (void)editor.screen().PutImage(8 * cell_column, 8 * row, block, PutMode::Replace);
+    PutCell(editor.screen(), cell_column, row, block);
   }
 }
 

@@ -335,6 +335,8 @@ Outcome OtherKey(Editor& editor, KeyText key, uint8_t shift_state) {
       case key::CtrlLetter('P'): return FromCommand(RunCellCommand(editor, CellCommand::PasteArea));
       case key::CtrlLetter('X'): return FromCommand(RunCellCommand(editor, CellCommand::TransferPads));
       case key::CtrlLetter('Z'): return FromCommand(RunCellCommand(editor, CellCommand::TogglePreview));
+      case key::CtrlLetter('U'): return FromCommand(RunCellCommand(editor, CellCommand::UndoStep));
+      case key::CtrlLetter('Y'): return FromCommand(RunCellCommand(editor, CellCommand::RedoStep));
       case key::kBackspace:
         if (editor.cursor_cell.column > 2) SetColumn(editor, editor.cursor_cell.column - 1);
         return kContinue;
@@ -436,6 +438,9 @@ Outcome HandleKey(Editor& editor, KeyText key, GlyphCode cursor_code, GlyphCode 
 Resume CommandLoop(Editor& editor) {
   Machine& machine = editor.machine;
   for (;;) {
+    // Each pass ends a step of the undo history, and the pictures of bitmap mode are gone.
+    editor.drawing_history.RecordStep(editor);
+    editor.screen_history.Restart();
     KeepCursorInWindow(editor);
     const Cell cursor = editor.cursor_cell;
     DrawCell(editor, 9, cursor.column, 1);

@@ -8,7 +8,9 @@
 #include "core/glyph_sets.h"
 #include "core/keyboard.h"
 #include "core/screen.h"
+#include "editor/history.h"
 #include "editor/resume.h"
+#include "editor/settings.h"
 #include "platform/machine.h"
 
 namespace korvidex {
@@ -24,21 +26,6 @@ struct PixelPoint {
   int16_t x = 0;
   int16_t y = 0;
   friend bool operator==(const PixelPoint&, const PixelPoint&) = default;
-};
-
-// The printer and monitor configuration, read from the settings file at start-up.
-struct Settings {
-  std::string printer_port = "LPT1";     // PrinterPort
-  int16_t feed24_command = 74;           // Feed24Command
-  int16_t feed24_amount = 24;            // Feed24Amount
-  int16_t feed_fine_command = 74;        // FeedFineCommand
-  int16_t feed11_amount = 11;            // Feed11Amount
-  int16_t feed5_amount = 5;              // Feed5Amount
-  int16_t graphics_command = 76;         // GraphicsCommand
-  int16_t graphics_count_low = 192;      // GraphicsCountLow
-  int16_t graphics_count_high = 3;       // GraphicsCountHigh
-  std::string monitor_type = "M";        // MonitorType
-  friend bool operator==(const Settings&, const Settings&) = default;
 };
 
 // The palette selection: column 0..3, row 0..20. Selected code 128 + 84 column + 4 row.
@@ -62,6 +49,9 @@ struct AreaMark {
   Cell cell{1, 1};
   ViewOrigin origin{1, 1};
   GlyphCode saved_glyph = 32;
+  // The drawing the mark glyph was just stored in, until the undo history has taken it in
+  // as no step of its own; -1 otherwise.
+  int16_t drawing = -1;
   int DrawingRow() const { return origin.row + cell.row; }
   int DrawingColumn() const { return origin.column + cell.column; }
 };
@@ -113,6 +103,15 @@ using ErrorHandlerFn = Resume (*)(Editor& editor, int code);
 struct ErrorHandlerState {
   ErrorHandlerFn handler = nullptr;
   const char* name = "none";
+};
+
+// What the close requests of the run have set going: the exit questions a close raised, and
+// whether they are on the screen now.
+struct CloseRequestState {
+  bool questions_pending = false;     // a close put its keys into the buffer; its questions are to come
+  double requested_s = 0.0;           // when that close came, in seconds since midnight
+  bool exit_questions_up = false;     // the exit questions are on the screen
+  bool questions_from_close = false;  // and a close raised them
 };
 
 inline constexpr int kHighestInstalledStart = 380;
@@ -170,6 +169,13 @@ struct Editor {
 
   // Error handling.
   ErrorHandlerState error_handler;
+
+  // Undo and redo: of the drawings in every mode, of the screen pictures in bitmap mode.
+  DrawingHistory drawing_history;
+  ScreenHistory screen_history;
+
+  // Window close requests.
+  CloseRequestState close_request;
 };
 
 // Designates the handler that a failing guarded step runs.

@@ -8,6 +8,7 @@ void MarkCorner(Editor& editor) {
   mark.origin = editor.view_origin;
   GlyphCode& cell = editor.drawing_store.Cell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn());
   mark.saved_glyph = cell;
+  mark.drawing = static_cast<int16_t>(editor.active_drawing);
   cell = kMarkGlyph;
 }
 

@@ -57,8 +57,8 @@ void DrawPreviewPicture(Editor& editor) {
     for (size_t word = 0; word + 2 < block_words; ++word) {
       block[2 + word] = static_cast<uint16_t>(bytes[2 * word] | (bytes[2 * word + 1] << 8));
     }
-    (void)screen.PutImage(kLeftX, 2 * row + kTopY, std::span<const uint16_t>(block.data(), block_words),
-                          PutMode::Replace);
+    ExpectDone(screen.PutImage(kLeftX, 2 * row + kTopY, std::span<const uint16_t>(block.data(), block_words),
+                               PutMode::Replace));
   }
   // The picture ends with its last pixel as the graphics' last point, as plotting it pixel
   // by pixel would leave it.

@@ -5,7 +5,7 @@
 namespace korvidex {
 
 // Where control goes next. Commands return one of these instead of jumping; the program
-// driver (app/driver) moves between the loops and the commands that live above the editor.
+// driver (program/driver) moves between the loops and the commands that live above the editor.
 enum class Resume : uint8_t {
   Startup,          // the start-up sequence from its first step
   StartupQuestions, // the start-up questions again, from the drive question

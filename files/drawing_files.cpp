@@ -49,6 +49,8 @@ bool ViewShowsBottomRightCorner(const Editor& editor) {
 }
 
 Resume SaveCleanUp(Editor& editor) {
+  // A save is no step to undo, though it may rename the drawing and stamps the name in it.
+  editor.drawing_history.TakeIn(editor);
   editor.cursor_cell = editor.saved_cursor_cell;
   RestoreUnderMessageBox(editor);
   return Resume::LoopTop;

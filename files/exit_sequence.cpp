@@ -7,6 +7,7 @@
 #include "core/ascii.h"
 #include "core/memory_image.h"
 #include "editor/cells.h"
+#include "editor/close_request.h"
 #include "editor/message_box.h"
 #include "files/drawing_files.h"
 #include "platform/memory_image_file.h"
@@ -64,6 +65,7 @@ std::string UserCharacterFileName(const Editor& editor) {
 }
 
 Resume ExitSequence(Editor& editor) {
+  const ExitQuestionsShown shown(editor);
   editor.saved_cursor_cell = editor.cursor_cell;
   FrameMessageBox(editor);
   for (;;) {

@@ -46,7 +46,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::fill(same.begin(), same.end(), uint16_t{0});
     // The drive hands over at most the largest image, so a longer file loads as its start.
     const size_t limit = korvidex::kMemoryImageHeaderBytes + korvidex::kMemoryImageMaxBytes;
-    Expect(korvidex::ParseMemoryImage(file.first(std::min(size, limit)), same) == code,
+    Expect(korvidex::ErrorCode(korvidex::ParseMemoryImage(file.first(std::min(size, limit)), same)) == code,
            "the file loads as its bytes parse");
     Expect(std::equal(same.begin(), same.end(), target.begin()), "the file's bytes arrive unchanged");
   }

@@ -24,7 +24,8 @@ constexpr uint16_t kUntouched = 0xA55A;
 void ParseInto(std::span<const uint8_t> file, size_t target_words) {
   std::vector<uint16_t> memory(target_words + 2, kUntouched);
   const std::span<uint16_t> target(memory.data() + 1, target_words);
-  const int code = korvidex::ParseMemoryImage(file, target);
+  const korvidex::MemoryImageResult result = korvidex::ParseMemoryImage(file, target);
+  const int code = result == korvidex::MemoryImageResult::Done ? 0 : korvidex::ErrorCode(result);
   Expect(code == 0 || code == korvidex::dos_code::kBadFileMode, "only code 54 reports a bad image");
   Expect(memory.front() == kUntouched && memory.back() == kUntouched, "nothing is written outside the target");
 

@@ -1,6 +1,7 @@
 #include "glyphedit/edit_loop.h"
 
 #include "bitmap/cursor_routines.h"
+#include "bitmap/pixel_history.h"
 #include "core/screen.h"
 #include "glyphedit/object_operations.h"
 #include "glyphedit/select_box.h"
@@ -112,7 +113,37 @@ void LeaveEditMode(Editor& editor) {
 
 enum class Outcome : uint8_t { Poll, Help, Leave };
 
+// The picture without the ticks and the select frame, taken off a copy of the screen in the
+// opposite order to the one they were laid on in.
+void RecordEditPicture(Editor& editor) {
+  Screen& picture = editor.screen_history.Scratch(editor.screen());
+  TakeOffPositionTicks(editor, picture);
+  TakeOffSelectFrame(editor, picture);
+  editor.screen_history.RecordStep(picture);
+}
+
+void StepEditPicture(Editor& editor, HistoryDirection direction) {
+  if (!editor.screen_history.CanMove(direction)) {
+    editor.machine.Beep();
+    return;
+  }
+  HidePositionTicks(editor);
+  BlankSelectFrame(editor);
+  RestoreUnderSelectBox(editor);
+  (void)editor.screen_history.Move(editor.screen(), direction);
+  SaveUnderSelectBox(editor);
+  DrawSelectFrame(editor);
+  ShowPositionTicks(editor);
+}
+
 Outcome Dispatch(Editor& editor, KeyText key) {
+  // Each key ends a step of both histories: the install and the turn change drawing cells.
+  editor.drawing_history.RecordStep(editor);
+  RecordEditPicture(editor);
+  if (const auto direction = HistoryKey(key)) {
+    StepEditPicture(editor, *direction);
+    return Outcome::Poll;
+  }
   if (key.Is(key::kEsc)) return Outcome::Leave;
   if (key.Is(key::CtrlLetter('Z'))) {
     EnlargeObject(editor);

@@ -70,9 +70,9 @@ void TurnObject(Editor& editor) {
   // on a block that is still to be read.
   for (int block_top = object.top; block_top <= object.bottom; block_top += kCellSize) {
     for (int block_left = object.left; block_left <= object.right; block_left += kCellSize) {
-      (void)screen.GetImage(block_left, block_top, block_left + kCellSize - 1, block_top + kCellSize - 1,
-                            BlockSlot(editor, block_left / kCellSize, block_top / kCellSize));
-      (void)screen.PutImage(block_left, block_top, blank, PutMode::Replace);
+      ExpectDone(screen.GetImage(block_left, block_top, block_left + kCellSize - 1, block_top + kCellSize - 1,
+                                 BlockSlot(editor, block_left / kCellSize, block_top / kCellSize)));
+      ExpectDone(screen.PutImage(block_left, block_top, blank, PutMode::Replace));
       if (GlyphCode* cell = DrawingCellUnder(editor, block_left / kCellSize, block_top / kCellSize)) *cell = kBlankCode;
     }
   }
@@ -107,8 +107,8 @@ void InstallObject(Editor& editor) {
   // Whole screen cells, aligned to the cell grid rather than to the box.
   for (int row = object.top / kCellSize; row <= object.bottom / kCellSize && !set_full; ++row) {
     for (int column = object.left / kCellSize; column <= object.right / kCellSize; ++column) {
-      (void)screen.GetImage(kCellSize * column, kCellSize * row, kCellSize * column + kCellSize - 1,
-                            kCellSize * row + kCellSize - 1, cell_block);
+      ExpectDone(screen.GetImage(kCellSize * column, kCellSize * row, kCellSize * column + kCellSize - 1,
+                                 kCellSize * row + kCellSize - 1, cell_block));
       GlyphImage image{};
       for (int glyph_row = 0; glyph_row < kGlyphRows; ++glyph_row) {
         image[static_cast<size_t>(glyph_row)] = cell_block[static_cast<size_t>(kBlockHeaderWords + glyph_row)];

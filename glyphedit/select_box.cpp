@@ -33,30 +33,35 @@ void BlankSelectFrame(Editor& editor) {
 }
 
 // The box is kept on the screen (ResetSelectBox and the movement bounds), so these block
-// operations are never refused; a refusal would leave the screen as it was.
+// operations are never refused.
 void SaveUnderSelectBox(Editor& editor) {
   const Box box = CurrentBox(editor);
-  (void)editor.screen().GetImage(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1, Snapshot(editor));
+  ExpectDone(editor.screen().GetImage(box.left - 1, box.top - 1, box.right + 1, box.bottom + 1, Snapshot(editor)));
 }
 
 void RestoreUnderSelectBox(Editor& editor) {
   const Box box = CurrentBox(editor);
-  (void)editor.screen().PutImage(box.left - 1, box.top - 1, Snapshot(editor), PutMode::Replace);
+  ExpectDone(editor.screen().PutImage(box.left - 1, box.top - 1, Snapshot(editor), PutMode::Replace));
+}
+
+void TakeOffSelectFrame(const Editor& editor, Screen& picture) {
+  const Box box = CurrentBox(editor);
+  ExpectDone(picture.PutImage(box.left - 1, box.top - 1, editor.bitmap.screen_snapshot, PutMode::Replace));
 }
 
 void GrabSelection(Editor& editor) {
   const Box box = CurrentBox(editor);
-  (void)editor.screen().GetImage(box.left, box.top, box.right, box.bottom, Snapshot(editor));
+  ExpectDone(editor.screen().GetImage(box.left, box.top, box.right, box.bottom, Snapshot(editor)));
 }
 
 void PutSelection(Editor& editor) {
   const Box box = CurrentBox(editor);
-  (void)editor.screen().PutImage(box.left, box.top, Snapshot(editor), PutMode::Replace);
+  ExpectDone(editor.screen().PutImage(box.left, box.top, Snapshot(editor), PutMode::Replace));
 }
 
 void XorSelection(Editor& editor) {
   const Box box = CurrentBox(editor);
-  (void)editor.screen().PutImage(box.left, box.top, Snapshot(editor), PutMode::Xor);
+  ExpectDone(editor.screen().PutImage(box.left, box.top, Snapshot(editor), PutMode::Xor));
 }
 
 void ResetSelectBox(Editor& editor) {

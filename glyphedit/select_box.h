@@ -15,6 +15,9 @@ void BlankSelectFrame(Editor& editor);
 // The box with its one-pixel margin into, and back from, the ScreenSnapshot block.
 void SaveUnderSelectBox(Editor& editor);
 void RestoreUnderSelectBox(Editor& editor);
+// The frame taken off `picture`, a copy of the screen, as RestoreUnderSelectBox takes it off
+// the screen.
+void TakeOffSelectFrame(const Editor& editor, Screen& picture);
 // The box's own pixels (the object) into the ScreenSnapshot block, and put back at the
 // box by replacing or by exclusive or.
 void GrabSelection(Editor& editor);

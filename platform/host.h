@@ -7,16 +7,32 @@ namespace korvidex {
 class Keyboard;
 class Screen;
 
-// Thrown by a host when the run must end at the moment the program waits for a key: the end
-// of a key script, or a window that is closed for good. It unwinds to the program driver,
-// which ends the run normally. Besides DosError it is the only exception in the program.
+// Thrown when the run must end at the moment the program waits for a key: the end of a key
+// script, a close request that the program answers by quitting, a display that is gone. It
+// unwinds to the program driver, which ends the run normally. Besides DosError it is the
+// only exception in the program.
 struct RunEnded {};
 
 // What drives the emulated PC: a real window for users, a scripted headless host for tests
-// and batch work. The editor never sees which one it runs on.
+// and batch work. The editor never sees which one it runs on. Besides keys, a host only
+// reports what happened to it: a request to close, a display that is gone. What a close
+// means is the program's decision (the Machine hands each request on to it).
 class Host {
  public:
   virtual ~Host() = default;
+
+  // The user asked to close the program (the window's close button, the desktop's logout).
+  void ReportCloseRequest() { ++close_requests_; }
+  // The display went away (the connection to it was lost, the window destroyed): nothing
+  // can be shown or typed any more, and the run ends at the next key poll.
+  void ReportDisplayLost() { display_lost_ = true; }
+  // The close requests reported since the last call.
+  int TakeCloseRequests() {
+    const int requests = close_requests_;
+    close_requests_ = 0;
+    return requests;
+  }
+  bool DisplayLost() const { return display_lost_; }
 
   // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
   virtual void PumpInput(Keyboard& keyboard) = 0;
@@ -34,6 +50,10 @@ class Host {
   // Shows a short line of the program's status outside the emulated screen: the window's
   // title, the page beside the canvas. Hosts without such a place ignore it.
   virtual void ShowStatus(const std::string& /*status*/) {}
+
+ private:
+  int close_requests_ = 0;
+  bool display_lost_ = false;
 };
 
 }  // namespace korvidex

@@ -1,5 +1,8 @@
 #pragma once
 
+#include <functional>
+#include <utility>
+
 #include "core/keyboard.h"
 #include "core/screen.h"
 #include "platform/drives.h"
@@ -21,11 +24,19 @@ class Machine {
 
   Host& host() { return *host_; }
 
-  // The next key or the empty text; never waits. Pumps the host when the buffer is empty.
+  // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
+  // and answers what the host reported with it: each close request goes to the close
+  // handler (which may put keys into the buffer or end the run); without one, a close ends
+  // the run. A lost display ends the run.
   KeyText ReadKey() {
-    if (!keyboard.HasKey()) host_->PumpInput(keyboard);
+    if (!keyboard.HasKey()) {
+      host_->PumpInput(keyboard);
+      AnswerHostReports();
+    }
     return keyboard.ReadKey();
   }
+  // What a close request means to the program running on this machine; empty: the run ends.
+  void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }
   float SecondsSinceMidnight() { return static_cast<float>(host_->SecondsSinceMidnight()); }
@@ -51,7 +62,16 @@ class Machine {
   void Beep() { host_->Beep(); }
 
  private:
+  void AnswerHostReports() {
+    if (host_->DisplayLost()) throw RunEnded{};
+    for (int requests = host_->TakeCloseRequests(); requests > 0; --requests) {
+      if (!close_handler_) throw RunEnded{};
+      close_handler_();
+    }
+  }
+
   Host* host_;
+  std::function<void()> close_handler_;
 };
 
 }  // namespace korvidex

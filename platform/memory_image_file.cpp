@@ -8,7 +8,9 @@ namespace korvidex {
 void LoadMemoryImage(const Drives& drives, std::string_view dos_name, std::span<uint16_t> target) {
   // Nothing beyond the largest image is ever needed, however long the host file is.
   const std::vector<uint8_t> file = drives.ReadFile(dos_name, kMemoryImageHeaderBytes + kMemoryImageMaxBytes);
-  if (const int code = ParseMemoryImage(file, target); code != 0) throw DosError{code};
+  if (const MemoryImageResult result = ParseMemoryImage(file, target); result != MemoryImageResult::Done) {
+    throw DosError{ErrorCode(result)};
+  }
 }
 
 void SaveMemoryImage(const Drives& drives, std::string_view dos_name, std::span<const uint16_t> source, size_t n) {

@@ -7,6 +7,7 @@
 #include "core/ascii.h"
 #include "core/dos_error.h"
 #include "editor/cells.h"
+#include "editor/editor.h"
 #include "editor/message_box.h"
 #include "print/print_stream.h"
 #include "startup/settings_file.h"

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "editor/editor.h"
+#include "editor/resume.h"
 
 namespace korvidex {
+
+struct Editor;
 
 Resume PrintDrawing(Editor& editor);  // F8
 

@@ -7,7 +7,7 @@
 
 #include "core/drawing_store.h"
 #include "core/glyph_sets.h"
-#include "editor/editor.h"
+#include "editor/settings.h"
 
 namespace korvidex {
 

@@ -1,5 +1,7 @@
 #include "startup/initial_state.h"
 
+#include "editor/editor.h"
+
 namespace korvidex {
 
 namespace {
@@ -64,6 +66,8 @@ void SetInitialState(Editor& editor) {
   bitmap.circle_start_angle = 0;
   editor.select_box = SelectBox{};
 
+  editor.drawing_history.Restart();
+  editor.screen_history.Restart();
   RemoveHandler(editor);
 }
 

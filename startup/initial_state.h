@@ -1,8 +1,10 @@
 #pragma once
 
-#include "editor/editor.h"
+#include "editor/resume.h"
 
 namespace korvidex {
+
+struct Editor;
 
 // Empties every table the editor works on and gives the state its start-up values: blank
 // glyph sets and drawings, every drawing named "hlp", the cursor in the middle of the

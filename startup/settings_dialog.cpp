@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/machine.h"
 #include "platform/text_input.h"
 #include "startup/number_text.h"
 

@@ -1,9 +1,10 @@
 #pragma once
 
-#include "editor/editor.h"
-#include "platform/machine.h"
+#include "editor/settings.h"
 
 namespace korvidex {
+
+class Machine;
 
 // The printer and monitor dialog in the emptied upper box of the title screen: five
 // questions, each over its default marker. Returns the settings the answers give; writing

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dos_error.h"
+#include "editor/editor.h"
 #include "platform/text_items.h"
 #include "startup/number_text.h"
 

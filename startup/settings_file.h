@@ -2,10 +2,12 @@
 
 #include <string>
 
-#include "editor/editor.h"
+#include "editor/settings.h"
 #include "platform/drives.h"
 
 namespace korvidex {
+
+struct Editor;
 
 // The settings file's one line: "LPT1",74,24,74,11,5,76,192,3,"M" and CR LF.
 std::string FormatSettingsLine(const Settings& settings);

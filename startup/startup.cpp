@@ -4,6 +4,7 @@
 #include <string>
 #include <string_view>
 
+#include "editor/editor.h"
 #include "editor/message_box.h"
 #include "platform/list_files.h"
 #include "platform/memory_image_file.h"

@@ -1,8 +1,10 @@
 #pragma once
 
-#include "editor/editor.h"
+#include "editor/resume.h"
 
 namespace korvidex {
+
+struct Editor;
 
 // The start-up sequence from its first step: title screen, memory report, questions,
 // settings, both glyph sets. Returns Resume::Redraw when the editor may start.

@@ -133,7 +133,7 @@ bool LoadImage(const std::string& path, std::span<uint16_t> target) {
     std::cerr << "render: cannot read " << path << "\n";
     return false;
   }
-  if (ParseMemoryImage(bytes, target) != 0) {
+  if (ParseMemoryImage(bytes, target) != MemoryImageResult::Done) {
     std::cerr << "render: " << path << " is not a memory-image file or is cut short\n";
     return false;
   }
@@ -142,7 +142,7 @@ bool LoadImage(const std::string& path, std::span<uint16_t> target) {
 
 bool LoadShipped(const char* name, std::span<uint16_t> target) {
   const ShippedFile* file = FindShippedFile(name);
-  return file != nullptr && ParseMemoryImage(file->bytes, target) == 0;
+  return file != nullptr && ParseMemoryImage(file->bytes, target) == MemoryImageResult::Done;
 }
 
 bool Write(const RgbImage& image, const std::string& path) {

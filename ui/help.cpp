@@ -39,11 +39,11 @@ void ShowHelpPage(Editor& editor, std::span<const HelpLine> lines) {
 // it back exactly.
 void ShowOverBitmapPicture(Editor& editor, std::span<const HelpLine> lines) {
   Screen& screen = editor.screen();
-  (void)screen.GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot);
+  ExpectDone(screen.GetImage(0, 0, 319, 199, editor.bitmap.screen_snapshot));
   ShowHelpPage(editor, lines);
   screen.SetScreenMode(ScreenMode::Graphics320);
   ApplyMonitorColours(editor, ScreenMode::Graphics320);
-  (void)screen.PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Xor);
+  ExpectDone(screen.PutImage(0, 0, editor.bitmap.screen_snapshot, PutMode::Xor));
 }
 
 }  // namespace

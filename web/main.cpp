@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/data_folder.h"
-#include "app/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
-#include "platform/machine.h"
 #include "platform/image_output.h"
+#include "platform/machine.h"
 #include "print/page_render.h"
+#include "program/driver.h"
 #include "web/web_host.h"
 
 namespace korvidex {
@@ -33,7 +33,11 @@ EM_JS(void, ShowProgramEnd, (const char* text), { Module.korvidexPage.programEnd
 // upload into.
 bool PrepareDrives(std::string& error) {
   const std::filesystem::path data_dir = kDataFolder;
-  if (!PrepareDataFolder(data_dir, DriveFolder(data_dir, 'A'), ShippedFiles(), error)) return false;
+  const SetupResult prepared = PrepareDataFolder(data_dir, DriveFolder(data_dir, 'A'), ShippedFiles());
+  if (!prepared.ok()) {
+    error = prepared.reason();
+    return false;
+  }
   for (char letter = 'B'; letter <= 'D'; ++letter) {
     std::error_code failure;
     std::filesystem::create_directories(DriveFolder(data_dir, letter), failure);
@@ -75,6 +79,12 @@ int Run() {
 }  // namespace korvidex
 
 extern "C" {
+
+// The page's Close button: a close request, which the program answers as it answers the
+// window's close (its exit questions, so that nothing unsaved is dropped).
+EMSCRIPTEN_KEEPALIVE void korvidex_request_close() {
+  if (korvidex::g_web_host != nullptr) korvidex::g_web_host->RequestClose();
+}
 
 // The page's keyboard-without-keypad control.
 EMSCRIPTEN_KEEPALIVE void korvidex_set_arrows_as_keypad(int on) {

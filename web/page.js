@@ -215,6 +215,10 @@ arrowsAsKeypad.addEventListener("change", () => {
   canvas.focus();
 });
 document.getElementById("fullscreen").addEventListener("click", toggleFullscreen);
+document.getElementById("close").addEventListener("click", () => {
+  if (module) module._korvidex_request_close();
+  canvas.focus();
+});
 driveSelect.addEventListener("change", listFiles);
 document.getElementById("upload").addEventListener("change", (event) => {
   upload(Array.from(event.target.files)).finally(() => { event.target.value = ""; });

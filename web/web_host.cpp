@@ -105,6 +105,11 @@ void WebHost::QueueKey(PageKeyEvent event) {
   WakeProgram();
 }
 
+void WebHost::RequestClose() {
+  ReportCloseRequest();
+  WakeProgram();
+}
+
 void WebHost::ReleaseKeys() {
   left_shift_held_ = false;
   right_shift_held_ = false;

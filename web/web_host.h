@@ -7,7 +7,7 @@
 
 #include "core/screen.h"
 #include "platform/host.h"
-#include "platform/sdl_keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 
 namespace korvidex {
 
@@ -50,6 +50,8 @@ class WebHost : public Host {
   void QueueKey(PageKeyEvent event);
   // Forgets the held keys when the canvas loses focus (their key-up never comes).
   void ReleaseKeys();
+  // Reports a close request and wakes the program to answer it.
+  void RequestClose();
   // The keyboard-without-keypad setting (a control of the page, and Ctrl+F12).
   void SetArrowsAsKeypad(bool on);
 

@@ -116,8 +116,8 @@ const std::array<ShippedFile, 2> kFiles = {{{"KRV-CHR.DAE", kCharacters}, {"KRV-
 TEST(DataFolder, MissingDriveAIsCreatedWithTheShippedFilesAndASpoolFolder) {
   TempFolder folder;
   const std::filesystem::path data = folder / "data";
-  std::string error;
-  ASSERT_TRUE(PrepareDataFolder(data, DriveFolder(data, 'A'), kFiles, error)) << error;
+  const SetupResult prepared = PrepareDataFolder(data, DriveFolder(data, 'A'), kFiles);
+  ASSERT_TRUE(prepared.ok()) << prepared.reason();
   EXPECT_EQ(ReadFileBytes(data / "A" / "KRV-CHR.DAE"), std::vector<uint8_t>(kCharacters.begin(), kCharacters.end()));
   EXPECT_EQ(ReadFileBytes(data / "A" / "KRV-PRN.CDE"), std::vector<uint8_t>(kSettings.begin(), kSettings.end()));
   EXPECT_TRUE(std::filesystem::is_directory(SpoolFolder(data)));
@@ -130,8 +130,8 @@ TEST(DataFolder, AnExistingDriveAKeepsItsFilesAndGetsNoneAdded) {
   std::filesystem::create_directory(drive_a);
   const std::array<uint8_t, 1> edited = {'X'};
   WriteFileBytes(drive_a / "KRV-PRN.CDE", edited);
-  std::string error;
-  ASSERT_TRUE(PrepareDataFolder(folder / "data", drive_a, kFiles, error)) << error;
+  const SetupResult prepared = PrepareDataFolder(folder / "data", drive_a, kFiles);
+  ASSERT_TRUE(prepared.ok()) << prepared.reason();
   EXPECT_EQ(ReadFileBytes(drive_a / "KRV-PRN.CDE"), std::vector<uint8_t>{'X'});
   EXPECT_FALSE(std::filesystem::exists(drive_a / "KRV-CHR.DAE"));
 }
@@ -140,14 +140,14 @@ TEST(DataFolder, FailsWithAReasonWhenDriveAIsAFileOrAShippedNameIsNoDosName) {
   TempFolder folder;
   const std::array<uint8_t, 1> bytes = {1};
   WriteFileBytes(folder / "A", bytes);
-  std::string error;
-  EXPECT_FALSE(PrepareDataFolder(folder.path(), folder / "A", kFiles, error));
-  EXPECT_FALSE(error.empty());
+  const SetupResult on_a_file = PrepareDataFolder(folder.path(), folder / "A", kFiles);
+  EXPECT_FALSE(on_a_file.ok());
+  EXPECT_FALSE(on_a_file.reason().empty());
 
   const std::array<ShippedFile, 1> escaping = {{{"../EVIL.TXT", bytes}}};
-  error.clear();
-  EXPECT_FALSE(PrepareDataFolder(folder.path(), folder / "fresh", escaping, error));
-  EXPECT_FALSE(error.empty());
+  const SetupResult escaped = PrepareDataFolder(folder.path(), folder / "fresh", escaping);
+  EXPECT_FALSE(escaped.ok());
+  EXPECT_FALSE(escaped.reason().empty());
   EXPECT_FALSE(std::filesystem::exists(folder / "EVIL.TXT"));
   EXPECT_FALSE(std::filesystem::exists(folder / "fresh"));
 }

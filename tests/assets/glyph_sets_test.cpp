@@ -33,7 +33,7 @@ GlyphSetStorage LoadShipped(const char* name) {
   const ShippedFile* file = FindShippedFile(name);
   EXPECT_NE(file, nullptr) << name;
   if (file != nullptr) {
-    EXPECT_EQ(ParseMemoryImage(file->bytes, set), 0) << name;
+    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
   }
   return set;
 }

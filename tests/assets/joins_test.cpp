@@ -76,7 +76,7 @@ GlyphSetStorage Load(const char* name) {
   const ShippedFile* file = FindShippedFile(name);
   EXPECT_NE(file, nullptr);
   if (file != nullptr) {
-    EXPECT_EQ(ParseMemoryImage(file->bytes, set), 0);
+    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done);
   }
   return set;
 }

@@ -27,8 +27,8 @@ TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
 
 TEST(SampleDrawings, AreLargeDrawingFilesWhoseEveryCodeHasAPicture) {
   static GlyphSets sets;
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, sets.main_glyph_set), 0);
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, sets.user_glyph_set), 0);
+  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, sets.main_glyph_set), MemoryImageResult::Done);
+  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, sets.user_glyph_set), MemoryImageResult::Done);
   for (const char* name : {"dic", "tmp", "scl", "lyo"}) {
     const std::string file_name = std::string("KRV-ART.") + name;
     std::string upper = file_name;
@@ -40,7 +40,7 @@ TEST(SampleDrawings, AreLargeDrawingFilesWhoseEveryCodeHasAPicture) {
     drawing = CellGrid{};
     ASSERT_EQ(ParseMemoryImage(file->bytes, std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()),
                                                                  drawing.cells.size())),
-              0);
+              MemoryImageResult::Done);
     int cells = 0;
     for (int column = 1; column <= 130; ++column) {
       for (int row = 1; row <= 80; ++row) {

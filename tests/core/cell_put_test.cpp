@@ -48,7 +48,7 @@ TEST(NarrowBlockPut, EveryPixelLandsAtEveryOffsetInBothModesAndPutModes) {
         for (const int at : {x, BusyScreen(c.mode).Width() - width_px - x}) {
           Screen screen = BusyScreen(c.mode);
           const Screen before = screen;
-          ASSERT_EQ(screen.PutImage(at, 2, block, put), 0) << at;
+          ASSERT_EQ(screen.PutImage(at, 2, block, put), ImageResult::Done) << at;
           for (int y = 0; y < 8; ++y) {
             for (int px = 0; px < screen.Width(); ++px) {
               int expected = before.Pixel(px, y);
@@ -88,9 +88,9 @@ TEST(CellRowPut, DrawsWhatPuttingEachCellAloneDraws) {
       for (int i = 0; i < count; ++i) {
         std::array<uint16_t, 10> block{16, 8};
         for (int row = 0; row < 8; ++row) block[2 + row] = cells[i].first[cells[i].step * row];
-        ASSERT_EQ(one_by_one.PutImage(8 * (column + i), 8, block, PutMode::Replace), 0);
+        ASSERT_EQ(one_by_one.PutImage(8 * (column + i), 8, block, PutMode::Replace), ImageResult::Done);
       }
-      ASSERT_EQ(at_once.PutCellRow(8 * column, 8, cells), 0) << count << " cells from " << column;
+      ASSERT_EQ(at_once.PutCellRow(8 * column, 8, cells), ImageResult::Done) << count << " cells from " << column;
       EXPECT_EQ(at_once.Video(), one_by_one.Video()) << count << " cells from " << column;
       EXPECT_NE(at_once.Generation(), BusyScreen(ScreenMode::Graphics320).Generation());
     }
@@ -109,11 +109,11 @@ TEST(CellRowPut, RefusesRunsOffTheScreenOffTheByteGridOrInTheOtherModeAndChanges
                        Case{ScreenMode::Graphics320, 0, -1}, Case{ScreenMode::Graphics640, 0, 0}}) {
     Screen screen = BusyScreen(c.mode);
     const auto video = screen.Video();
-    EXPECT_EQ(screen.PutCellRow(c.x, c.y, two), 5) << c.x << "," << c.y;
+    EXPECT_EQ(screen.PutCellRow(c.x, c.y, two), ImageResult::Refused) << c.x << "," << c.y;
     EXPECT_EQ(screen.Video(), video) << c.x << "," << c.y;
   }
   Screen screen = BusyScreen(ScreenMode::Graphics320);
-  EXPECT_EQ(screen.PutCellRow(304, 192, two), 0) << "the last two cells fit";
+  EXPECT_EQ(screen.PutCellRow(304, 192, two), ImageResult::Done) << "the last two cells fit";
 }
 
 }  // namespace

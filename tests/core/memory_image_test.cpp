@@ -19,7 +19,7 @@ TEST(MemoryImage, HeaderAndDataAreLittleEndianBytes) {
   EXPECT_EQ(file, expected);
 
   std::vector<uint16_t> loaded(source.size(), 0x5555);
-  EXPECT_EQ(ParseMemoryImage(file, loaded), 0);
+  EXPECT_EQ(ParseMemoryImage(file, loaded), MemoryImageResult::Done);
   EXPECT_EQ(loaded, source);
 }
 
@@ -31,7 +31,7 @@ TEST(MemoryImage, OddLengthTouchesOnlyTheLowByteOfTheLastWord) {
   EXPECT_EQ(file.back(), 0x44);
 
   std::vector<uint16_t> target = {0xAAAA, 0xBBBB, 0xCCCC};
-  EXPECT_EQ(ParseMemoryImage(file, target), 0);
+  EXPECT_EQ(ParseMemoryImage(file, target), MemoryImageResult::Done);
   EXPECT_EQ(target, (std::vector<uint16_t>{0x1122, 0xBB44, 0xCCCC}));
 }
 
@@ -45,7 +45,7 @@ TEST(MemoryImage, WholeSetKeepsTheHighByteOfItsLastWord) {
   EXPECT_EQ(file[6], 0xFF);
 
   std::vector<uint16_t> loaded(set.size(), 0x9D00);
-  EXPECT_EQ(ParseMemoryImage(file, loaded), 0);
+  EXPECT_EQ(ParseMemoryImage(file, loaded), MemoryImageResult::Done);
   for (size_t k = 0; k + 1 < set.size(); ++k) ASSERT_EQ(loaded[k], set[k]) << "word " << k;
   EXPECT_EQ(loaded.back(), static_cast<uint16_t>(0x9D00 | (set.back() & 0x00FF)));
 }
@@ -54,7 +54,7 @@ TEST(MemoryImage, BytesAfterTheAnnouncedDataAreIgnored) {
   std::vector<uint8_t> file = BuildMemoryImage(std::vector<uint16_t>{0x0201}, 2);
   file.insert(file.end(), {9, 9, 9});
   std::vector<uint16_t> target = {0, 0x7777};
-  EXPECT_EQ(ParseMemoryImage(file, target), 0);
+  EXPECT_EQ(ParseMemoryImage(file, target), MemoryImageResult::Done);
   EXPECT_EQ(target, (std::vector<uint16_t>{0x0201, 0x7777}));
 }
 
@@ -68,7 +68,7 @@ class MemoryImageRefuses : public ::testing::TestWithParam<BadImage> {};
 
 TEST_P(MemoryImageRefuses, WithBadFileModeAndKeepsWhatWasRead) {
   std::vector<uint16_t> target = {0xEEEE, 0xEEEE};
-  EXPECT_EQ(ParseMemoryImage(GetParam().file, target), dos_code::kBadFileMode);
+  EXPECT_EQ(ErrorCode(ParseMemoryImage(GetParam().file, target)), dos_code::kBadFileMode);
   EXPECT_EQ(target, GetParam().target_after);
 }
 

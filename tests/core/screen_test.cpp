@@ -415,7 +415,7 @@ constexpr std::array<uint16_t, 10> kCrossHair = {16, 8, 0xC000, 0xC000, 0xC000, 
 TEST(ScreenImage, CellBlockRowsAreLittleEndianWordsOfLeftAndRightPixels) {
   Screen screen = Screen320();
   FillArea(screen, 8, 8, 8, 8, 1);
-  ASSERT_EQ(screen.PutImage(8, 8, kCrossHair, PutMode::Replace), 0);
+  ASSERT_EQ(screen.PutImage(8, 8, kCrossHair, PutMode::Replace), ImageResult::Done);
   EXPECT_EQ(Area(screen, 8, 8, 8, 8), (std::vector<std::string>{
                                           "00003000",
                                           "00003000",
@@ -427,7 +427,7 @@ TEST(ScreenImage, CellBlockRowsAreLittleEndianWordsOfLeftAndRightPixels) {
                                           "00000000",
                                       }));
   std::array<uint16_t, 10> block{};
-  ASSERT_EQ(screen.GetImage(15, 15, 8, 8, block), 0);
+  ASSERT_EQ(screen.GetImage(15, 15, 8, 8, block), ImageResult::Done);
   EXPECT_EQ(block, kCrossHair);
   EXPECT_EQ(screen.LastPointX(), 8);
   EXPECT_EQ(screen.LastPointY(), 8);
@@ -445,13 +445,13 @@ TEST(ScreenImage, RowsArePackedIntoWholeBytesAcrossWords) {
   screen.PlotPixel(5, 2, 2);
   std::array<uint16_t, 5> block;
   block.fill(0xFFFF);
-  ASSERT_EQ(screen.GetImage(5, 0, 7, 2, block), 0);
+  ASSERT_EQ(screen.GetImage(5, 0, 7, 2, block), ImageResult::Done);
   EXPECT_EQ(block, (std::array<uint16_t, 5>{6, 3, 0xC06C, 0x0080, 0xFFFF}));
 
   Screen wide;
   for (int x = 3; x < 12; x += 2) wide.PlotPixel(x, 0);
   std::array<uint16_t, 3> row{};
-  ASSERT_EQ(wide.GetImage(3, 0, 12, 0, row), 0);  // ten pixels of one bit
+  ASSERT_EQ(wide.GetImage(3, 0, 12, 0, row), ImageResult::Done);  // ten pixels of one bit
   EXPECT_EQ(row, (std::array<uint16_t, 3>{10, 1, 0x80AA}));
 }
 
@@ -469,12 +469,12 @@ TEST(ScreenImage, PutDrawsAtAnyPixelInBothModes) {
       for (int x = 0; x < 9; ++x) source.PlotPixel(x + 1, y + 2, (x * 7 + y * 3) % 4);
     }
     std::array<uint16_t, 40> block{};
-    ASSERT_EQ(source.GetImage(1, 2, 9, 6, block), 0);
+    ASSERT_EQ(source.GetImage(1, 2, 9, 6, block), ImageResult::Done);
 
     Screen target;
     target.SetScreenMode(c.mode);
     FillArea(target, c.x - 1, 10, 11, 7, 1);
-    ASSERT_EQ(target.PutImage(c.x, 11, block, PutMode::Replace), 0) << c.x;
+    ASSERT_EQ(target.PutImage(c.x, 11, block, PutMode::Replace), ImageResult::Done) << c.x;
     for (int y = 0; y < 7; ++y) {
       const std::string row = Area(target, c.x - 1, 10 + y, 11, 1)[0];
       if (y == 0 || y == 6) {
@@ -495,11 +495,11 @@ TEST(ScreenImage, XorTwiceRestoresTheScreen) {
     const auto video = screen.Video();
     std::array<uint16_t, 18> block = {32, 8};
     for (size_t k = 2; k < block.size(); ++k) block[k] = static_cast<uint16_t>(0x1234 * k);
-    ASSERT_EQ(screen.PutImage(x, 1, block, PutMode::Xor), 0);
+    ASSERT_EQ(screen.PutImage(x, 1, block, PutMode::Xor), ImageResult::Done);
     EXPECT_NE(screen.Video(), video);
     // The block's first pixel is 1 (its first byte is 0x68).
     EXPECT_EQ(screen.Pixel(x, 1), ((video[kBytesPerRow + x / 4] >> (6 - 2 * (x % 4))) & 3) ^ 1);
-    ASSERT_EQ(screen.PutImage(x, 1, block, PutMode::Xor), 0);
+    ASSERT_EQ(screen.PutImage(x, 1, block, PutMode::Xor), ImageResult::Done);
     EXPECT_EQ(screen.Video(), video);
   }
 }
@@ -508,7 +508,7 @@ TEST(ScreenImage, ReplaceWithZeroRowsClearsTheCell) {
   Screen screen = Screen320();
   FillArea(screen, 0, 0, 10, 10, 2);
   const std::array<uint16_t, 10> blank = {16, 8};
-  ASSERT_EQ(screen.PutImage(0, 0, blank, PutMode::Replace), 0);
+  ASSERT_EQ(screen.PutImage(0, 0, blank, PutMode::Replace), ImageResult::Done);
   const std::vector<std::string> pixels = Area(screen, 0, 0, 10, 10);
   for (int y = 0; y < 10; ++y) EXPECT_EQ(pixels[y], y < 8 ? "0000000022" : "2222222222");
 }
@@ -519,19 +519,19 @@ TEST(ScreenImage, RefusedOperationsReportFiveAndChangeNothing) {
   const auto video = screen.Video();
   const uint64_t generation = screen.Generation();
   const std::array<uint16_t, 9> short_cell = {16, 8};  // one row word missing
-  EXPECT_EQ(screen.PutImage(316, 0, kCrossHair, PutMode::Replace), 5);  // would end at x = 323
-  EXPECT_EQ(screen.PutImage(0, 193, kCrossHair, PutMode::Xor), 5);
-  EXPECT_EQ(screen.PutImage(-1, 0, kCrossHair, PutMode::Replace), 5);
-  EXPECT_EQ(screen.PutImage(0, 0, short_cell, PutMode::Replace), 5);
-  EXPECT_EQ(screen.PutImage(0, 0, std::span<const uint16_t>(kCrossHair).first(1), PutMode::Replace), 5);
+  EXPECT_EQ(screen.PutImage(316, 0, kCrossHair, PutMode::Replace), ImageResult::Refused);  // would end at x = 323
+  EXPECT_EQ(screen.PutImage(0, 193, kCrossHair, PutMode::Xor), ImageResult::Refused);
+  EXPECT_EQ(screen.PutImage(-1, 0, kCrossHair, PutMode::Replace), ImageResult::Refused);
+  EXPECT_EQ(screen.PutImage(0, 0, short_cell, PutMode::Replace), ImageResult::Refused);
+  EXPECT_EQ(screen.PutImage(0, 0, std::span<const uint16_t>(kCrossHair).first(1), PutMode::Replace), ImageResult::Refused);
   EXPECT_EQ(screen.Video(), video);
   EXPECT_EQ(screen.Generation(), generation);
-  EXPECT_EQ(screen.PutImage(312, 192, kCrossHair, PutMode::Replace), 0);  // the last cell fits
+  EXPECT_EQ(screen.PutImage(312, 192, kCrossHair, PutMode::Replace), ImageResult::Done);  // the last cell fits
 
   std::array<uint16_t, 9> block;
   block.fill(7);
-  EXPECT_EQ(screen.GetImage(0, 0, 7, 7, block), 5);
-  EXPECT_EQ(screen.GetImage(316, 0, 323, 7, std::span<uint16_t>(block)), 5);
+  EXPECT_EQ(screen.GetImage(0, 0, 7, 7, block), ImageResult::Refused);
+  EXPECT_EQ(screen.GetImage(316, 0, 323, 7, std::span<uint16_t>(block)), ImageResult::Refused);
   for (const uint16_t word : block) EXPECT_EQ(word, 7);
 }
 
@@ -540,12 +540,12 @@ TEST(ScreenImage, WholeScreenBlockRoundTrips) {
   for (int y = 0; y < 200; ++y) screen.DrawLine(0, y, 319, 199 - y, y % 4);
   std::vector<uint16_t> snapshot(ImageBlockWords(320, 200, ScreenMode::Graphics320) + 1);
   ASSERT_EQ(snapshot.size(), 8003u);
-  ASSERT_EQ(screen.GetImage(0, 0, 319, 199, snapshot), 0);
+  ASSERT_EQ(screen.GetImage(0, 0, 319, 199, snapshot), ImageResult::Done);
   EXPECT_EQ(snapshot[0], 640);
   EXPECT_EQ(snapshot[1], 200);
   const auto video = screen.Video();
   screen.ClearScreen();
-  ASSERT_EQ(screen.PutImage(0, 0, snapshot, PutMode::Replace), 0);
+  ASSERT_EQ(screen.PutImage(0, 0, snapshot, PutMode::Replace), ImageResult::Done);
   EXPECT_EQ(screen.Video(), video);
 }
 
@@ -651,12 +651,12 @@ TEST(ScreenGeneration, ChangesWithVisibleChangesOnly) {
     return result;
   };
   std::array<uint16_t, 10> block{};
-  EXPECT_EQ(screen.GetImage(0, 0, 7, 7, block), 0);
+  EXPECT_EQ(screen.GetImage(0, 0, 7, 7, block), ImageResult::Done);
   screen.ReadPixel(3, 3);
   EXPECT_FALSE(changed());
   screen.PlotPixel(1, 1);
   EXPECT_TRUE(changed());
-  screen.PutImage(0, 0, kCrossHair, PutMode::Xor);
+  ASSERT_EQ(screen.PutImage(0, 0, kCrossHair, PutMode::Xor), ImageResult::Done);
   EXPECT_TRUE(changed());
   screen.Print("x", Newline::No);
   EXPECT_TRUE(changed());

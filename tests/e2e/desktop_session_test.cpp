@@ -1,7 +1,8 @@
 // What a desktop user expects of the window: it can be resized and switched to fullscreen and
 // keeps the 4:3 picture with sharp pixels; F12 writes a 4:3 PNG of the screen into the data
 // folder; Ctrl+F12 lets right Shift and the arrows stand in for the keypad; closing the window
-// starts the program's own exit questions, and only a second close ends it.
+// starts the program's own exit questions, and only a second close while they are up ends it;
+// a display that goes away ends the run through the program's normal end.
 
 #include <gtest/gtest.h>
 
@@ -147,6 +148,54 @@ TEST_F(DesktopSession, FirstCloseRequestAsksTheExitQuestionsAndTheSecondQuits) {
   EXPECT_EQ(run.program().Wait(5s), std::optional<int>(0));
   EXPECT_TRUE(run.SameFiles());
 }
+
+TEST_F(DesktopSession, ACloseAfterNoAtTheExitQuestionAsksAgainAndOnlyTheCloseAfterThatQuits) {
+  WindowAndHeadless run(x, kEditing, "close-after-no");
+  ASSERT_TRUE(run.SameFinalScreen());
+  std::string error;
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  ASSERT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " F10"));
+  const std::optional<std::vector<std::string>> no = XteForKeyScript("n Enter", error);
+  ASSERT_TRUE(no) << error;
+  ASSERT_TRUE(x.SendKeys(*no));
+  ASSERT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " F10 n Enter"));
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing + " F10 n Enter F10")) << "the close did not ask again";
+  ASSERT_TRUE(run.program().Running()) << "a close after \"n\" dropped the work";
+
+  ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
+  EXPECT_EQ(run.program().Wait(5s), std::optional<int>(0));
+}
+
+// How a display goes away under a running window program.
+struct DisplayLoss {
+  const char* what;
+  std::vector<std::string> command;  // run in the X server, with the window's id last; none: the server ends
+};
+
+class DesktopDisplayLoss : public DesktopSession, public ::testing::WithParamInterface<DisplayLoss> {};
+
+TEST_P(DesktopDisplayLoss, EndsTheRunNormallyInsteadOfDyingInTheXLibrary) {
+  WindowAndHeadless run(x, kEditing, std::string("display-lost-") + GetParam().what);
+  ASSERT_TRUE(run.SameFinalScreen());
+
+  if (GetParam().command.empty()) {
+    x.Stop();
+  } else {
+    std::vector<std::string> command = GetParam().command;
+    command.push_back(*run.window());
+    ASSERT_TRUE(x.Run(command));
+  }
+  EXPECT_EQ(run.program().Wait(5s), std::optional<int>(0));
+}
+
+INSTANTIATE_TEST_SUITE_P(Ways, DesktopDisplayLoss,
+                         ::testing::Values(DisplayLoss{"ServerEnds", {}},
+                                           DisplayLoss{"ClientKilled", {"xdotool", "windowkill"}},
+                                           DisplayLoss{"WindowDestroyed", {"xdotool", "windowclose"}}),
+                         [](const ::testing::TestParamInfo<DisplayLoss>& param) { return std::string(param.param.what); });
 
 TEST_F(DesktopSession, FirstCloseRequestInBitmapModeLeavesItAndAsksTheExitQuestions) {
   WindowAndHeadless run(x, kEditing + " Ctrl+B Ctrl+L", "close-bitmap");

@@ -14,7 +14,7 @@
 #include <string_view>
 #include <vector>
 
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
@@ -143,7 +143,7 @@ CellGrid ShippedDrawing(const char* name) {
     ADD_FAILURE() << "no shipped file " << name;
     return {};
   }
-  EXPECT_EQ(ParseMemoryImage(file->bytes, words), 0) << name;
+  EXPECT_EQ(ParseMemoryImage(file->bytes, words), MemoryImageResult::Done) << name;
   CellGrid grid{};
   for (size_t i = 0; i < words.size(); ++i) grid.cells[i] = static_cast<GlyphCode>(words[i]);
   return grid;

@@ -5,7 +5,7 @@
 #include <iterator>
 
 #include "app/data_folder.h"
-#include "app/driver.h"
+#include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "x_session.h"
@@ -33,8 +33,8 @@ void ProgramRun::Wire() {
   host_.screen = &machine_->screen;
   // As the command line does it: drives A to D in the data folder, drive A given the
   // shipped files, every printer port spooled into the data folder.
-  std::string error;
-  if (!PrepareDataFolder(data(), DriveFolder(data(), 'A'), ShippedFiles(), error)) ADD_FAILURE() << error;
+  const SetupResult prepared = PrepareDataFolder(data(), DriveFolder(data(), 'A'), ShippedFiles());
+  if (!prepared.ok()) ADD_FAILURE() << prepared.reason();
   for (char letter = 'A'; letter <= 'D'; ++letter) machine_->drives.Map(letter, DriveFolder(data(), letter));
   machine_->printer.SetDefaultSpoolFolder(SpoolFolder(data()).string());
 }
@@ -57,8 +57,7 @@ GlyphSetStorage ShippedGlyphSet(const char* name) {
     ADD_FAILURE() << "no shipped file " << name;
     return set;
   }
-  const int code = ParseMemoryImage(file->bytes, set);
-  if (code != 0) ADD_FAILURE() << name << " is no memory image (" << code << ")";
+  if (ParseMemoryImage(file->bytes, set) != MemoryImageResult::Done) ADD_FAILURE() << name << " is no memory image";
   return set;
 }
 

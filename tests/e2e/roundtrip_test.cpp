@@ -12,7 +12,7 @@
 #include <string>
 #include <string_view>
 
-#include "app/driver.h"
+#include "program/driver.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
 
@@ -103,7 +103,7 @@ GlyphImage UserGlyph(const GlyphSetStorage& set, int code) {
 
 GlyphSetStorage UserSetFile(const ProgramRun& run) {
   GlyphSetStorage set{};
-  EXPECT_EQ(ParseMemoryImage(ReadFileBytes(run.DriveA() / "KRV-CHRU.DAE"), set), 0);
+  EXPECT_EQ(ParseMemoryImage(ReadFileBytes(run.DriveA() / "KRV-CHRU.DAE"), set), MemoryImageResult::Done);
   return set;
 }
 

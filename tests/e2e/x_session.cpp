@@ -51,6 +51,7 @@ bool Child::Start(const std::vector<std::string>& argv, const std::vector<std::s
     posix_spawn_file_actions_addopen(&actions, 1, "/dev/null", O_WRONLY, 0);
   }
   if (noise == Noise::Drop) posix_spawn_file_actions_addopen(&actions, 2, "/dev/null", O_WRONLY, 0);
+  if (noise == Noise::WithOutput) posix_spawn_file_actions_adddup2(&actions, 1, 2);
   std::vector<char*> args, vars;
   for (const std::string& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
@@ -497,6 +498,11 @@ bool XServer::Start(std::string& error, int width, int height) {
   env_ = {"DISPLAY=:" + number.substr(0, number.find('\n')), "HOME=" + home_.path(),
           std::string("PATH=") + (path ? path : "/usr/bin:/bin"), "SDL_AUDIODRIVER=dummy"};
   return true;
+}
+
+void XServer::Stop() {
+  window_manager_.Stop();
+  server_.Stop();
 }
 
 bool XServer::StartWindowManager(std::string& error) {

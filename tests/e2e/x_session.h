@@ -41,9 +41,10 @@ class Child {
   ~Child() { Stop(); }
 
   // Starts argv[0] (looked up on PATH) with `env`; its standard output goes to `stdout_fd`
-  // (or /dev/null when -1); `Noise::Drop` sends its standard error there too. Descriptors
-  // not marked close-on-exec stay open in it.
-  enum class Noise { Keep, Drop };
+  // (or /dev/null when -1); its standard error stays the test's (`Noise::Keep`), goes to
+  // /dev/null (`Noise::Drop`) or joins its standard output (`Noise::WithOutput`).
+  // Descriptors not marked close-on-exec stay open in it.
+  enum class Noise { Keep, Drop, WithOutput };
   bool Start(const std::vector<std::string>& argv, const std::vector<std::string>& env, int stdout_fd = -1,
              Noise noise = Noise::Keep);
   // The exit status once the child has ended within `timeout`, else nothing.
@@ -143,6 +144,9 @@ class XServer {
 
   // False with a reason when Xvfb cannot be started.
   bool Start(std::string& error, int width = 1600, int height = 1200);
+  // Ends the X server (and its window manager) now, as a crashed or ended session does to
+  // the programs in it.
+  void Stop();
   // A small window manager (evilwm) in this server, for what only a window manager does:
   // making a window fullscreen when it asks. False with a reason when it cannot be started.
   bool StartWindowManager(std::string& error);

@@ -11,6 +11,7 @@
 #include "editor/command_loop.h"
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
+#include "editor/step_loop.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 
@@ -92,20 +93,23 @@ class EditorTest : public ::testing::Test {
     RedrawEditorScreen(*editor);
   }
 
-  // Runs the command loop on the keys of `script` until the script ends; full redraws are
-  // carried out, every other place the loop hands control to is recorded and the loop goes
-  // on as if that command had returned to its top.
+  // Runs the command loop on the keys of `script` through the program's step loop until the
+  // script ends; full redraws are carried out, every other place the loop hands control to is
+  // recorded and the loop goes on as if that command had returned to its top.
   void Run(std::string_view script) {
     host.AddScript(script);
+    const StepLoop loop{[this](Editor& editor_in, Resume where) {
+                          switch (where) {
+                            case Resume::LoopTop: return CommandLoop(editor_in);
+                            case Resume::Redraw: return RedrawEditorScreen(editor_in);
+                            default:
+                              left_to.push_back(where);
+                              return Resume::LoopTop;
+                          }
+                        },
+                        {}, {}};
     try {
-      for (;;) {
-        const Resume next = CommandLoop(*editor);
-        if (next == Resume::Redraw) {
-          RedrawEditorScreen(*editor);
-        } else {
-          left_to.push_back(next);
-        }
-      }
+      RunSteps(*editor, Resume::LoopTop, loop);
     } catch (const RunEnded&) {
     }
   }

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "editor/close_request.h"
 #include "files/files_fixture.h"
 
 namespace korvidex::testing {
@@ -113,6 +114,44 @@ TEST_F(ExitSequenceTest, YesAtTheDrawingQuestionSavesTheDrawingAndKeepsRunning) 
   EXPECT_FALSE(quit);
   EXPECT_EQ(drive.Read("KRV-ART.ABC").size(), 21229U);
   EXPECT_EQ(editor->cursor_cell, (Cell{14, 22}));
+}
+
+// The window's close requests, answered by the program's close policy as the driver does.
+class CloseRequestTest : public ExitSequenceTest {
+ protected:
+  CloseRequestTest() { machine.SetCloseHandler([this] { AnswerCloseRequest(*editor); }); }
+  ~CloseRequestTest() override { machine.SetCloseHandler({}); }
+  int ExitQuestionsAsked() const { return static_cast<int>(std::count(resumes.begin(), resumes.end(), Resume::ExitSequence)); }
+};
+
+TEST_F(CloseRequestTest, ACloseAfterNoAtTheExitQuestionAsksItAgainInsteadOfQuitting) {
+  host.CloseAfterKeys(0);
+  host.CloseAfterKeys(2);
+  Run("n Enter");
+
+  EXPECT_EQ(ExitQuestionsAsked(), 2);
+  EXPECT_FALSE(quit);
+  EXPECT_TRUE(host.ScriptFinished());
+  EXPECT_EQ(ShownRow(10, 22, 19), AsShown(" exit now (y/n)    "));
+}
+
+TEST_F(CloseRequestTest, ASecondCloseWhileTheQuestionsItRaisedAreUpEndsTheRun) {
+  host.CloseAfterKeys(0);
+  host.CloseAfterKeys(2);
+  host.CloseAfterKeys(2);
+  Run("n Enter x");
+
+  EXPECT_EQ(ExitQuestionsAsked(), 2);
+  EXPECT_FALSE(host.ScriptFinished()) << "the run went on after the close that should have ended it";
+}
+
+TEST_F(CloseRequestTest, ACloseWhileTheUsersOwnExitQuestionsAreUpAsksThemAgain) {
+  host.CloseAfterKeys(1);
+  Run("F10 x");
+
+  EXPECT_EQ(ExitQuestionsAsked(), 2);
+  EXPECT_TRUE(host.ScriptFinished());
+  EXPECT_EQ(ShownRow(10, 22, 19), AsShown(" exit now (y/n)    "));
 }
 
 TEST_F(ExitSequenceTest, EscShowsTheExitQuestionAgainWithNoAnswer) {

@@ -22,14 +22,31 @@
 
 namespace korvidex::testing {
 
-// Records the message-box interior each time an error text pauses on screen.
+// Records the message-box interior each time an error text pauses on screen, and reports the
+// close requests a test asks for.
 class MessageRecordingHost : public HeadlessHost {
  public:
   void Pace(double seconds) override {
     if (const Screen* screen = last_presented()) messages.push_back(TextAt(*screen, 23, 10, 21));
     HeadlessHost::Pace(seconds);
   }
+  // Reports a close request at the first key poll after `keys` keys of the script were
+  // handed over; requests are reported in the order asked, one a poll.
+  void CloseAfterKeys(int keys) { closes_after_keys_.push_back(keys); }
+  void PumpInput(Keyboard& keyboard) override {
+    if (!closes_after_keys_.empty() && closes_after_keys_.front() <= keys_handed_) {
+      closes_after_keys_.erase(closes_after_keys_.begin());
+      ReportCloseRequest();
+      return;
+    }
+    HeadlessHost::PumpInput(keyboard);
+    if (keyboard.HasKey()) ++keys_handed_;
+  }
   std::vector<std::string> messages;
+
+ private:
+  std::vector<int> closes_after_keys_;
+  int keys_handed_ = 0;
 };
 
 class FilesTest : public ::testing::Test {
@@ -48,36 +65,32 @@ class FilesTest : public ::testing::Test {
   CellGrid& Active() { return Drawing(editor->active_drawing); }
 
   // Runs the program from `start` on the keys of `script` until the script ends or the
-  // program quits: full redraws and the file commands are carried out, a failure goes to
-  // the handler in force, and any other command returns at once to the loop top.
+  // program quits, through the program's step loop: full redraws and the file commands are
+  // carried out, a failure goes to the handler in force, and any other command returns at
+  // once to the loop top.
   void Run(std::string_view script, Resume start = Resume::LoopTop) {
     host.AddScript(script);
-    Resume where = start;
+    const StepLoop loop{[](Editor& editor_in, Resume where) { return Step(editor_in, where); },
+                        [this](int code) { failures.push_back(code); },
+                        [this](Resume next) {
+                          resumes.push_back(next);
+                          return true;
+                        }};
     try {
-      while (where != Resume::Quit) {
-        try {
-          where = Step(where);
-        } catch (const DosError& failure) {
-          failures.push_back(failure.code);
-          const ErrorHandlerFn handler = editor->error_handler.handler;
-          where = handler != nullptr ? handler(*editor, failure.code) : Resume::LoopTop;
-        }
-        resumes.push_back(where);
-      }
+      quit = RunSteps(*editor, start, loop) == Resume::Quit;
     } catch (const RunEnded&) {
     }
-    quit = where == Resume::Quit;
   }
 
-  Resume Step(Resume where) {
+  static Resume Step(Editor& editor_in, Resume where) {
     switch (where) {
-      case Resume::LoopTop: return CommandLoop(*editor);
-      case Resume::Redraw: return RedrawEditorScreen(*editor);
-      case Resume::Directory: return ShowDirectory(*editor);
-      case Resume::LoadDrawing: return LoadDrawing(*editor);
-      case Resume::SaveDrawing: return SaveDrawing(*editor);
-      case Resume::ExitSequence: return ExitSequence(*editor);
-      case Resume::PcxExport: return ExportScreenPcx(*editor);
+      case Resume::LoopTop: return CommandLoop(editor_in);
+      case Resume::Redraw: return RedrawEditorScreen(editor_in);
+      case Resume::Directory: return ShowDirectory(editor_in);
+      case Resume::LoadDrawing: return LoadDrawing(editor_in);
+      case Resume::SaveDrawing: return SaveDrawing(editor_in);
+      case Resume::ExitSequence: return ExitSequence(editor_in);
+      case Resume::PcxExport: return ExportScreenPcx(editor_in);
       default: return Resume::LoopTop;
     }
   }

@@ -150,14 +150,12 @@ class PcxExportTest : public FilesTest {
       for (int x = 0; x < 320; ++x) machine.screen.PlotPixel(x, y, (x * 7 + y * 13 + (x / 8) * (y / 8)) % 4);
     }
   }
+  // Alt-F9 on `keys` through the program's step loop: a failure goes to the handler in force.
   Resume Export(std::string_view keys) {
     host.AddScript(keys);
-    try {
-      return ExportScreenPcx(*editor);
-    } catch (const DosError& failure) {
-      failures.push_back(failure.code);
-      return editor->error_handler.handler(*editor, failure.code);
-    }
+    const StepLoop loop{[](Editor& editor_in, Resume) { return ExportScreenPcx(editor_in); },
+                        [this](int code) { failures.push_back(code); }, [](Resume) { return false; }};
+    return RunSteps(*editor, Resume::PcxExport, loop);
   }
 };
 

@@ -63,17 +63,14 @@ class PrintDrawingTest : public ::testing::Test {
   CellGrid& Drawing() { return editor->drawing_store.drawings[editor->active_drawing]; }
   void WriteSettings(const Settings& settings) { drive.Write("KRV-PRN.CDE", FormatSettingsLine(settings)); }
 
-  // Runs F8 on the keys of `script` as the program driver does: a failure goes to the handler
-  // in force. The end of the script while a question waits ends the run.
+  // Runs F8 on the keys of `script` through the program's step loop: a failure goes to the
+  // handler in force. The end of the script while a question waits ends the run.
   void Print(std::string_view script) {
     host.AddScript(script);
+    const StepLoop loop{[](Editor& editor_in, Resume) { return PrintDrawing(editor_in); },
+                        [this](int code) { failure_code = code; }, [](Resume) { return false; }};
     try {
-      try {
-        resumed = PrintDrawing(*editor);
-      } catch (const DosError& failure) {
-        failure_code = failure.code;
-        resumed = editor->error_handler.handler(*editor, failure.code);
-      }
+      resumed = RunSteps(*editor, Resume::PrintDrawing, loop);
     } catch (const RunEnded&) {
       ended_waiting = true;
     }

@@ -18,6 +18,7 @@
 #include "core/dos_error.h"
 #include "core/memory_image.h"
 #include "editor/editor.h"
+#include "editor/step_loop.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "startup/screen_text.h"
@@ -104,22 +105,20 @@ class StartupTest : public ::testing::Test {
     WriteCharacterFile(drive, "KRV-CHRU.DAG", kUserG);
   }
 
-  // Runs start-up as the program driver does, handing each failure to the handler in
+  // Runs start-up through the program's step loop, each failure going to the handler in
   // force, until the editor may start. A RunEnded from the host passes through.
   Resume RunUntilEditor() {
-    Resume where = Resume::Startup;
-    while (where == Resume::Startup || where == Resume::StartupQuestions) {
-      try {
-        where = where == Resume::Startup ? RunStartup(editor()) : StartupQuestions(editor());
-      } catch (const DosError& failure) {
-        if (editor().error_handler.handler == nullptr) {
-          ADD_FAILURE() << "failure " << failure.code << " with no handler in force";
-          return Resume::Quit;
-        }
-        where = editor().error_handler.handler(editor(), failure.code);
-      }
-    }
-    return where;
+    const auto in_startup = [](Resume where) { return where == Resume::Startup || where == Resume::StartupQuestions; };
+    const StepLoop loop{[](Editor& editor_in, Resume where) {
+                          return where == Resume::Startup ? RunStartup(editor_in) : StartupQuestions(editor_in);
+                        },
+                        [this](int code) {
+                          if (editor().error_handler.handler == nullptr) {
+                            ADD_FAILURE() << "failure " << code << " with no handler in force";
+                          }
+                        },
+                        in_startup};
+    return RunSteps(editor(), Resume::Startup, loop);
   }
 
   Editor& editor() { return *editor_; }

@@ -50,7 +50,7 @@ TEST(DrawingSource, FileIsAMemoryImageOfTheColumnsInStoreOrder) {
   ASSERT_TRUE(CompileDrawingSource("cell 1 1 -2\ncell 80 130 300\n", drawing, error)) << error.message;
   const std::vector<uint8_t> file = DrawingFileBytes(drawing);
   CellGrid loaded;
-  ASSERT_EQ(ParseMemoryImage(file, std::span<uint16_t>(reinterpret_cast<uint16_t*>(loaded.cells.data()), loaded.cells.size())), 0);
+  ASSERT_EQ(ParseMemoryImage(file, std::span<uint16_t>(reinterpret_cast<uint16_t*>(loaded.cells.data()), loaded.cells.size())), MemoryImageResult::Done);
   EXPECT_EQ(loaded.At(1, 1), -2);
   EXPECT_EQ(loaded.At(80, 130), 300);
   const size_t at = 7 + 2 * (80 + 81 * 130);

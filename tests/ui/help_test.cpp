@@ -148,7 +148,7 @@ TEST(HelpScreens, BitmapHelpsGiveBackEveryPixelAndKeepThePictureInTheSnapshot) {
     // Ctrl-O in the draw mode puts this image back: the picture as the help found it.
     Screen restored;
     restored.SetScreenMode(ScreenMode::Graphics320);
-    ASSERT_EQ(restored.PutImage(0, 0, f.editor->bitmap.screen_snapshot, PutMode::Replace), 0);
+    ASSERT_EQ(restored.PutImage(0, 0, f.editor->bitmap.screen_snapshot, PutMode::Replace), ImageResult::Done);
     EXPECT_TRUE(restored.Video() == before);
   }
 }

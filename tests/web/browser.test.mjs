@@ -168,3 +168,13 @@ test("a printout's page picture is the picture render-print makes of the same jo
   assert.ok(web.samePicture(shown, expected), "the same page picture as render-print");
   await closePage(page);
 });
+
+test("the page's Close button leaves the bitmap mode and asks the exit questions, as a window close does", async () => {
+  const page = await freshPage();
+  await web.sendKeys(page, `${kStartUp}Ctrl+B`);
+  const questions = await web.blinkReferences(page, `${kStartUp}Ctrl+B Esc Esc Esc Esc F10`, "close");
+  await page.click("#close");
+  await web.settled(page);
+  assert.deepEqual(await web.waitForPictures(page, questions.slice(0, 1)), [], "the exit questions");
+  await closePage(page);
+});

@@ -6,7 +6,7 @@
 #include <string>
 
 #include "core/keyboard.h"
-#include "platform/sdl_keymap.h"
+#include "platform/sdl/sdl_keymap.h"
 #include "web/web_keys.h"
 
 namespace korvidex {

@@ -1,12 +1,14 @@
-#include "platform/sdl_host.h"
+#include "platform/sdl/sdl_host.h"
 
 #include <SDL.h>
+#include <alsa/asoundlib.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <filesystem>
 #include <thread>
@@ -19,52 +21,38 @@
 namespace korvidex {
 namespace {
 
-constexpr int kSourceWidth = 640;
-// Esc presses that bring any mode back to the character mode's command loop.
-constexpr int kKeysToLeave = 4;
 constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
 
-uint32_t Argb(Rgb rgb) { return 0xFF000000u | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b; }
+// ALSA's own messages, which it prints to standard error when it finds no sound card: the
+// beep is then silent, and that is all the user needs to know.
+void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
+                     const char* /*format*/, ...) {}
 
-// The largest 4:3 rectangle centred in a w x h area.
-SDL_Rect PictureRect(int w, int h) {
-  int pw = w, ph = w * 3 / 4;
-  if (ph > h) ph = h, pw = h * 4 / 3;
-  return SDL_Rect{(w - pw) / 2, (h - ph) / 2, std::max(pw, 1), std::max(ph, 1)};
+// SDL's video drivers that show no window: its fallbacks when no display answers.
+bool ShowsNothing(const char* driver) {
+  return driver == nullptr || std::strcmp(driver, "offscreen") == 0 || std::strcmp(driver, "dummy") == 0;
 }
 
-// For each of `out` picture pixels along one direction: the first of `in` source pixels it
-// covers and the share (0..256) of the next one. Enlarged, a picture pixel lies in one source
-// pixel or straddles two; made smaller, it takes the source pixel at its centre.
-void MapAxis(int in, int out, std::vector<PictureSample>& samples) {
-  samples.resize(static_cast<size_t>(std::max(out, 0)));
-  const double step = static_cast<double>(in) / out;
-  for (int o = 0; o < out; ++o) {
-    PictureSample& sample = samples[static_cast<size_t>(o)];
-    if (step >= 1.0) {
-      sample = PictureSample{std::min(in - 1, static_cast<int>((o + 0.5) * step)), 0};
-      continue;
-    }
-    const double end = (o + 1) * step;
-    const int first = std::min(in - 1, static_cast<int>(o * step));
-    const double boundary = first + 1.0;
-    int share = 0;
-    if (end > boundary + 1e-9 && first + 1 < in) share = static_cast<int>(std::lround((end - boundary) / step * 256));
-    sample = PictureSample{first, std::clamp(share, 0, 256)};
-  }
+// The drivers for the displays the environment names, X first as SDL itself prefers; none
+// other is tried (a Wayland client without its runtime folder prints to standard error).
+// SDL_VIDEODRIVER set by the user still chooses.
+void ChooseVideoDrivers() {
+  if (std::getenv("SDL_VIDEODRIVER") != nullptr) return;
+  std::string drivers;
+  if (std::getenv("DISPLAY") != nullptr) drivers = "x11";
+  if (std::getenv("WAYLAND_DISPLAY") != nullptr) drivers += drivers.empty() ? "wayland" : ",wayland";
+  if (!drivers.empty()) SDL_SetHint(SDL_HINT_VIDEODRIVER, drivers.c_str());
 }
 
-// Two colours mixed by the share (0..256) of the second.
-uint32_t Mix(uint32_t a, uint32_t b, int share) {
-  if (share == 0) return a;
-  const auto keep = static_cast<uint32_t>(256 - share);
-  const auto take = static_cast<uint32_t>(share);
-  const uint32_t red = (((a >> 16) & 0xFF) * keep + ((b >> 16) & 0xFF) * take) >> 8;
-  const uint32_t green = (((a >> 8) & 0xFF) * keep + ((b >> 8) & 0xFF) * take) >> 8;
-  const uint32_t blue = ((a & 0xFF) * keep + (b & 0xFF) * take) >> 8;
-  return 0xFF000000u | (red << 16) | (green << 8) | blue;
+std::string NoDisplayAnswers() {
+  const char* display = std::getenv("DISPLAY");
+  const char* wayland = std::getenv("WAYLAND_DISPLAY");
+  std::string where;
+  if (display != nullptr) where = std::string(" at DISPLAY=") + display;
+  if (wayland != nullptr) where += std::string(where.empty() ? " at" : " or") + " WAYLAND_DISPLAY=" + wayland;
+  return "no display server answers" + where;
 }
 
 }  // namespace
@@ -73,8 +61,16 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   translator_.arrows_as_keypad = options_.arrows_as_keypad;
   // Ctrl+C and SIGTERM end the process as usual instead of arriving as a close request.
   SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
+  ChooseVideoDrivers();
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
-    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    open_error_ = NoDisplayAnswers() + " (" + SDL_GetError() + ")";
+    return;
+  }
+  // Where no display answers, SDL falls back to drivers that show nothing; a window there
+  // would be invisible and never closed.
+  if (ShowsNothing(SDL_GetCurrentVideoDriver())) {
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+    open_error_ = NoDisplayAnswers();
     return;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
@@ -86,17 +82,17 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   // keep tens of megabytes and a pool of threads). SDL_FRAMEBUFFER_ACCELERATION set in the
   // environment still chooses otherwise.
   if (window_ == nullptr || SDL_GetWindowSurface(window_) == nullptr) {
-    std::fprintf(stderr, "korvidex: cannot open a window: %s\n", SDL_GetError());
+    open_error_ = SDL_GetError();
     if (window_ != nullptr) SDL_DestroyWindow(window_);
     window_ = nullptr;
     return;
   }
-  source_.assign(static_cast<size_t>(kSourceWidth) * kScreenHeight, 0xFF000000u);
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
     refresh_ms_ = static_cast<uint64_t>(std::max(1, 1000 / mode.refresh_rate));
   }
+  x11_watch_.Watch(window_);
   if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
   UpdateTitle();
   SDL_StartTextInput();
@@ -113,6 +109,8 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
 
 SdlHost::~SdlHost() {
   if (audio_device_ != 0) SDL_CloseAudioDevice(audio_device_);
+  // A display that is gone takes the window with it; the X library must not be called again.
+  if (X11Watch::Lost()) return;
   if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
   if (window_ != nullptr) SDL_DestroyWindow(window_);
   SDL_Quit();
@@ -120,25 +118,17 @@ SdlHost::~SdlHost() {
 
 bool SdlHost::Ready() const { return window_ != nullptr; }
 
-bool SdlHost::DisplayAvailable() {
+bool SdlHost::DisplaySet() {
   // Without a display server SDL could fall back to drivers that take over the console.
-  if (std::getenv("DISPLAY") == nullptr && std::getenv("WAYLAND_DISPLAY") == nullptr &&
-      std::getenv("SDL_VIDEODRIVER") == nullptr) {
-    return false;
-  }
-  if (SDL_WasInit(SDL_INIT_VIDEO) != 0) return true;
-  SDL_SetHint(SDL_HINT_NO_SIGNAL_HANDLERS, "1");
-  if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) return false;
-  const bool available = SDL_GetNumVideoDisplays() > 0;
-  SDL_QuitSubSystem(SDL_INIT_VIDEO);
-  return available;
+  return std::getenv("DISPLAY") != nullptr || std::getenv("WAYLAND_DISPLAY") != nullptr ||
+         std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
 uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
-  while (SDL_PollEvent(&event) != 0) {
+  while (!X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_KEYDOWN:
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
@@ -148,18 +138,11 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         translator_.TextInput(event.text.text, keyboard);
         break;
       case SDL_QUIT:
-        // The first request asks the program to end itself: Esc, as often as it takes to
-        // leave the deepest mode (a drag in the edit mode, the edit mode, the bitmap mode),
-        // then F10, which opens the exit questions in the character mode. Only a second
-        // request ends the run without them. A request that finds no room in the key buffer
-        // is not counted, so no close ever skips the questions unseen.
-        if (close_requests_ > 0) {
-          ++close_requests_;
-        } else if (keyboard.FreeSlots() >= kKeysToLeave + 1) {
-          for (int i = 0; i < kKeysToLeave; ++i) keyboard.Push(KeyText::Character(key::kEsc), keyboard.LockState());
-          keyboard.Push(KeyText::Extended(key::kF10), keyboard.LockState());
-          ++close_requests_;
-        }
+        // What a close means is the program's decision.
+        ReportCloseRequest();
+        break;
+      case SDL_SYSWMEVENT:
+        x11_watch_.TakeEvent(*event.syswm.msg);
         break;
       case SDL_WINDOWEVENT:
         if (event.window.event == SDL_WINDOWEVENT_EXPOSED || event.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
@@ -170,7 +153,7 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
         break;
     }
   }
-  if (close_requests_ >= 2) throw RunEnded{};
+  if (X11Watch::Lost()) ReportDisplayLost();
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {
@@ -214,7 +197,7 @@ void SdlHost::ShowStatus(const std::string& status) {
 }
 
 void SdlHost::UpdateTitle() {
-  if (window_ == nullptr) return;
+  if (window_ == nullptr || X11Watch::Lost()) return;
   std::string title = "KORVIDEX";
   if (!status_.empty()) title += " - " + status_;
   if (translator_.arrows_as_keypad) title += " - Shift+arrows act as the keypad";
@@ -252,97 +235,27 @@ void SdlHost::RequestScreenshot(const std::string& path) {
   if (!WriteScreenshot(*screen_, path, error)) std::fprintf(stderr, "korvidex: %s\n", error.c_str());
 }
 
-bool SdlHost::UpdateSource(const Screen& screen) {
-  bool same_look = shown_any_ && screen.Mode() == shown_mode_;
-  for (int a = 0; a < 4; ++a) same_look = same_look && screen.PaletteColour(a) == shown_palette_[a];
-  const auto& video = screen.Video();
-  bool any = false;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    dirty_rows_[static_cast<size_t>(y)] = !(same_look && std::equal(row, row + kBytesPerRow, shown));
-    any = any || dirty_rows_[static_cast<size_t>(y)];
-  }
-  if (!any) return false;
-
-  shown_mode_ = screen.Mode();
-  for (int a = 0; a < 4; ++a) shown_palette_[a] = screen.PaletteColour(a);
-  std::array<uint32_t, 4> colours{};
-  for (int a = 0; a < 4; ++a) colours[a] = Argb(DisplayColour(screen.PaletteColour(a)));
-  const bool wide = screen.Mode() == ScreenMode::Graphics640;
-  for (int y = 0; y < kScreenHeight; ++y) {
-    if (!dirty_rows_[static_cast<size_t>(y)]) continue;
-    const uint8_t* row = video.data() + y * kBytesPerRow;
-    uint32_t* out = &source_[static_cast<size_t>(y) * kSourceWidth];
-    for (int b = 0; b < kBytesPerRow; ++b) {
-      const unsigned byte = row[b];
-      if (wide) {
-        for (int i = 0; i < 8; ++i) *out++ = colours[(byte >> (7 - i)) & 1];
-      } else {
-        for (int i = 0; i < 4; ++i) {
-          const uint32_t colour = colours[(byte >> (6 - 2 * i)) & 3];
-          *out++ = colour;
-          *out++ = colour;
-        }
-      }
-    }
-  }
-  shown_video_ = video;
-  return true;
-}
-
-void SdlHost::MapPicture(int width, int height) {
-  if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
-  canvas_ = SDL_CreateRGBSurfaceWithFormat(0, width, height, 32, SDL_PIXELFORMAT_ARGB8888);
-  const SDL_Rect picture = PictureRect(width, height);
-  picture_x_ = picture.x;
-  picture_y_ = picture.y;
-  MapAxis(kSourceWidth, picture.w, column_samples_);
-  MapAxis(kScreenHeight, picture.h, row_samples_);
-}
-
-void SdlHost::Draw(bool whole) {
-  if (window_ == nullptr || !shown_any_) return;
+void SdlHost::Draw(DrawExtent extent) {
+  if (window_ == nullptr || !shown_any_ || X11Watch::Lost()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
   if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
-    MapPicture(surface->w, surface->h);
-    whole = true;
+    if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+    if (canvas_ == nullptr) return;
+    scaler_.Resize(canvas_->w, canvas_->h);
+    extent = DrawExtent::Whole;
   }
-  if (canvas_ == nullptr) return;
-  if (whole) SDL_FillRect(canvas_, nullptr, 0xFF000000u);
   // Only the picture rows that show a changed source row are drawn again, and only they are
   // sent to the display, as bands of neighbouring rows.
-  std::vector<SDL_Rect>& bands = changed_bands_;
-  bands.clear();
   SDL_LockSurface(canvas_);
-  for (size_t r = 0; r < row_samples_.size(); ++r) {
-    const PictureSample& row = row_samples_[r];
-    const bool uses_next = row.next_share > 0;
-    if (!whole && !dirty_rows_[static_cast<size_t>(row.first)] &&
-        !(uses_next && dirty_rows_[static_cast<size_t>(row.first + 1)])) {
-      continue;
-    }
-    const uint32_t* upper = &source_[static_cast<size_t>(row.first) * kSourceWidth];
-    const uint32_t* lower = uses_next ? upper + kSourceWidth : upper;
-    for (int x = 0; x < kSourceWidth; ++x) mixed_row_[static_cast<size_t>(x)] = Mix(upper[x], lower[x], row.next_share);
-    const int y = picture_y_ + static_cast<int>(r);
-    auto* out = reinterpret_cast<uint32_t*>(static_cast<unsigned char*>(canvas_->pixels) + y * canvas_->pitch) + picture_x_;
-    for (const PictureSample& column : column_samples_) {
-      const auto at = static_cast<size_t>(column.first);
-      *out++ = Mix(mixed_row_[at], mixed_row_[std::min<size_t>(at + 1, kSourceWidth - 1)], column.next_share);
-    }
-    if (!bands.empty() && bands.back().y + bands.back().h == y) {
-      ++bands.back().h;
-    } else {
-      bands.push_back(SDL_Rect{0, y, canvas_->w, 1});
-    }
-  }
+  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(canvas_->pixels), canvas_->pitch, extent);
   SDL_UnlockSurface(canvas_);
-  if (whole) bands.assign(1, SDL_Rect{0, 0, canvas_->w, canvas_->h});
-  if (bands.empty()) return;
-  for (SDL_Rect& band : bands) SDL_BlitSurface(canvas_, &band, surface, &band);
-  SDL_UpdateWindowSurfaceRects(window_, bands.data(), static_cast<int>(bands.size()));
+  if (rows.empty()) return;
+  changed_bands_.clear();
+  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, canvas_->w, band.height});
+  for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(), static_cast<int>(changed_bands_.size()));
   last_draw_ms_ = NowMs();
 }
 
@@ -354,13 +267,14 @@ void SdlHost::Present(const Screen& screen) {
   redraw_pending_ = false;
   const bool first_frame = !shown_any_;
   // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
-  if (!UpdateSource(screen)) return;
+  if (!source_.Take(screen, scaler_)) return;
   shown_any_ = true;
-  Draw(first_frame);
+  Draw(first_frame ? DrawExtent::Whole : DrawExtent::ChangedRows);
 }
 
 void SdlHost::Idle(double timeout_s) {
-  if (close_requests_ >= 2) throw RunEnded{};
+  // Nothing arrives from a display that is gone: the next key poll ends the run.
+  if (X11Watch::Lost()) return;
   if (audio_playing_ && SDL_GetQueuedAudioSize(audio_device_) == 0) {
     SDL_PauseAudioDevice(audio_device_, 1);
     audio_playing_ = false;
@@ -397,6 +311,8 @@ double SdlHost::SecondsSinceMidnight() {
 
 void SdlHost::OpenAudio() {
   if (audio_device_ != 0 || audio_failed_) return;
+  // SDL loads the same ALSA library when it falls back to it.
+  snd_lib_error_set_handler(&DropAlsaMessage);
   if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
     audio_failed_ = true;
     return;

@@ -1,10 +1,11 @@
-#include "app/driver.h"
+#include "program/driver.h"
 
-#include "core/dos_error.h"
-#include "editor/command_loop.h"
-#include "editor/editor_screen.h"
 #include "bitmap/bitmap_loop.h"
-#include "editor/message_box.h"
+#include "editor/close_request.h"
+#include "editor/command_loop.h"
+#include "editor/editor.h"
+#include "editor/editor_screen.h"
+#include "editor/step_loop.h"
 #include "files/directory.h"
 #include "files/drawing_files.h"
 #include "files/exit_sequence.h"
@@ -19,18 +20,19 @@ namespace korvidex {
 
 namespace {
 
-// A failure with no handler in force has no designed handling: it is reported like any
-// other, and editing goes on at the top of the command loop.
-Resume ReportUnhandledFailure(Editor& editor, int code) {
-  FrameMessageBox(editor);
-  ShowErrorMessage(editor, code);
-  return Resume::LoopTop;
-}
+// The machine's close requests go to the program's close policy while the program runs.
+class CloseHandlerInstalled {
+ public:
+  explicit CloseHandlerInstalled(Editor& editor) : machine_(editor.machine) {
+    machine_.SetCloseHandler([&editor] { AnswerCloseRequest(editor); });
+  }
+  ~CloseHandlerInstalled() { machine_.SetCloseHandler({}); }
+  CloseHandlerInstalled(const CloseHandlerInstalled&) = delete;
+  CloseHandlerInstalled& operator=(const CloseHandlerInstalled&) = delete;
 
-Resume HandleDosError(Editor& editor, int code) {
-  const ErrorHandlerFn handler = editor.error_handler.handler;
-  return handler != nullptr ? handler(editor, code) : ReportUnhandledFailure(editor, code);
-}
+ private:
+  Machine& machine_;
+};
 
 }  // namespace
 
@@ -69,17 +71,11 @@ Resume RunStep(Editor& editor, Resume where) {
 }
 
 void RunProgram(Editor& editor) {
-  Resume where = Resume::Startup;
+  const CloseHandlerInstalled close_handler(editor);
   try {
-    while (where != Resume::Quit) {
-      try {
-        where = RunStep(editor, where);
-      } catch (const DosError& failure) {
-        where = HandleDosError(editor, failure.code);
-      }
-    }
+    RunSteps(editor, Resume::Startup, StepLoop{&RunStep, {}, {}});
   } catch (const RunEnded&) {
-    // The host ended the run (end of a key script, window closed for good).
+    // The host ended the run: end of a key script, a close answered by quitting, a lost display.
   }
 }
 

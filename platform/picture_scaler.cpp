@@ -1,0 +1,161 @@
+#include "platform/picture_scaler.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstddef>
+
+#include "platform/image_output.h"
+
+namespace korvidex {
+
+namespace {
+
+constexpr uint32_t kOpaqueBlack = 0xFF000000u;
+
+uint32_t Argb(Rgb rgb) { return kOpaqueBlack | (uint32_t{rgb.r} << 16) | (uint32_t{rgb.g} << 8) | rgb.b; }
+
+}  // namespace
+
+PictureRect LetterboxRect(int width, int height) {
+  int picture_width = width;
+  int picture_height = width * 3 / 4;
+  if (picture_height > height) {
+    picture_height = height;
+    picture_width = height * 4 / 3;
+  }
+  return PictureRect{(width - picture_width) / 2, (height - picture_height) / 2, std::max(picture_width, 1),
+                     std::max(picture_height, 1)};
+}
+
+std::vector<AxisSample> MapAxis(int source_count, int picture_count) {
+  std::vector<AxisSample> samples(static_cast<size_t>(std::max(picture_count, 0)));
+  const double step = static_cast<double>(source_count) / picture_count;
+  for (int picture_pixel = 0; picture_pixel < picture_count; ++picture_pixel) {
+    AxisSample& sample = samples[static_cast<size_t>(picture_pixel)];
+    if (step >= 1.0) {
+      sample = AxisSample{std::min(source_count - 1, static_cast<int>((picture_pixel + 0.5) * step)), 0};
+      continue;
+    }
+    const double end = (picture_pixel + 1) * step;
+    const int first = std::min(source_count - 1, static_cast<int>(picture_pixel * step));
+    const double boundary = first + 1.0;
+    int share = 0;
+    if (end > boundary + 1e-9 && first + 1 < source_count) {
+      share = static_cast<int>(std::lround((end - boundary) / step * 256));
+    }
+    sample = AxisSample{first, std::clamp(share, 0, 256)};
+  }
+  return samples;
+}
+
+uint32_t MixColours(uint32_t first, uint32_t second, int second_share) {
+  if (second_share == 0) return first;
+  const auto keep = static_cast<uint32_t>(256 - second_share);
+  const auto take = static_cast<uint32_t>(second_share);
+  const uint32_t red = (((first >> 16) & 0xFF) * keep + ((second >> 16) & 0xFF) * take) >> 8;
+  const uint32_t green = (((first >> 8) & 0xFF) * keep + ((second >> 8) & 0xFF) * take) >> 8;
+  const uint32_t blue = ((first & 0xFF) * keep + (second & 0xFF) * take) >> 8;
+  return kOpaqueBlack | (red << 16) | (green << 8) | blue;
+}
+
+PictureScaler::PictureScaler(int source_width, int source_height)
+    : source_width_(source_width),
+      source_height_(source_height),
+      source_(static_cast<size_t>(source_width) * source_height, kOpaqueBlack),
+      changed_rows_(static_cast<size_t>(source_height), true),
+      mixed_row_(static_cast<size_t>(source_width)) {}
+
+uint32_t* PictureScaler::SourceRow(int y) {
+  changed_rows_[static_cast<size_t>(y)] = true;
+  return &source_[static_cast<size_t>(y) * source_width_];
+}
+
+void PictureScaler::Resize(int target_width, int target_height) {
+  target_width_ = target_width;
+  target_height_ = target_height;
+  picture_ = LetterboxRect(target_width, target_height);
+  column_samples_ = MapAxis(source_width_, picture_.width);
+  row_samples_ = MapAxis(source_height_, picture_.height);
+}
+
+const std::vector<RowBand>& PictureScaler::Draw(uint32_t* target, int pitch_bytes, DrawExtent extent) {
+  bands_.clear();
+  const bool whole = extent == DrawExtent::Whole;
+  const auto target_row = [&](int y) {
+    return reinterpret_cast<uint32_t*>(reinterpret_cast<unsigned char*>(target) + static_cast<ptrdiff_t>(y) * pitch_bytes);
+  };
+  if (whole) {
+    for (int y = 0; y < target_height_; ++y) std::fill_n(target_row(y), target_width_, kOpaqueBlack);
+  }
+  const int last_source_column = source_width_ - 1;
+  for (size_t picture_row = 0; picture_row < row_samples_.size(); ++picture_row) {
+    const AxisSample& row = row_samples_[picture_row];
+    const bool uses_next = row.next_share > 0;
+    const bool shows_change = changed_rows_[static_cast<size_t>(row.first)] ||
+                              (uses_next && changed_rows_[static_cast<size_t>(row.first + 1)]);
+    if (!whole && !shows_change) continue;
+    const uint32_t* upper = &source_[static_cast<size_t>(row.first) * source_width_];
+    const uint32_t* lower = uses_next ? upper + source_width_ : upper;
+    for (int column = 0; column < source_width_; ++column) {
+      mixed_row_[static_cast<size_t>(column)] = MixColours(upper[column], lower[column], row.next_share);
+    }
+    const int y = picture_.y + static_cast<int>(picture_row);
+    uint32_t* out = target_row(y) + picture_.x;
+    for (const AxisSample& column : column_samples_) {
+      const auto at = static_cast<size_t>(column.first);
+      const auto next = std::min<size_t>(at + 1, static_cast<size_t>(last_source_column));
+      *out++ = MixColours(mixed_row_[at], mixed_row_[next], column.next_share);
+    }
+    if (!bands_.empty() && bands_.back().y + bands_.back().height == y) {
+      ++bands_.back().height;
+    } else {
+      bands_.push_back(RowBand{y, 1});
+    }
+  }
+  std::fill(changed_rows_.begin(), changed_rows_.end(), false);
+  if (whole) bands_.assign(1, RowBand{0, target_height_});
+  return bands_;
+}
+
+bool ScreenSource::Take(const Screen& screen, PictureScaler& scaler) {
+  bool same_look = shown_any_ && screen.Mode() == shown_mode_;
+  for (int attribute = 0; attribute < 4; ++attribute) {
+    same_look = same_look && screen.PaletteColour(attribute) == shown_palette_[static_cast<size_t>(attribute)];
+  }
+  const auto& video = screen.Video();
+  std::array<uint32_t, 4> colours{};
+  for (int attribute = 0; attribute < 4; ++attribute) {
+    colours[static_cast<size_t>(attribute)] = Argb(DisplayColour(screen.PaletteColour(attribute)));
+  }
+  const bool wide = screen.Mode() == ScreenMode::Graphics640;
+  bool any = false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    if (same_look && std::equal(row, row + kBytesPerRow, shown)) continue;
+    any = true;
+    uint32_t* out = scaler.SourceRow(y);
+    for (int byte_index = 0; byte_index < kBytesPerRow; ++byte_index) {
+      const unsigned byte = row[byte_index];
+      if (wide) {
+        for (int bit = 0; bit < 8; ++bit) *out++ = colours[(byte >> (7 - bit)) & 1];
+      } else {
+        for (int pixel = 0; pixel < 4; ++pixel) {
+          const uint32_t colour = colours[(byte >> (6 - 2 * pixel)) & 3];
+          *out++ = colour;
+          *out++ = colour;
+        }
+      }
+    }
+  }
+  if (!any) return false;
+  shown_mode_ = screen.Mode();
+  for (int attribute = 0; attribute < 4; ++attribute) {
+    shown_palette_[static_cast<size_t>(attribute)] = screen.PaletteColour(attribute);
+  }
+  shown_video_ = video;
+  shown_any_ = true;
+  return true;
+}
+
+}  // namespace korvidex

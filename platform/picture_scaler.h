@@ -1,0 +1,102 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <vector>
+
+#include "core/screen.h"
+
+namespace korvidex {
+
+// A rectangle of target pixels.
+struct PictureRect {
+  int x = 0;
+  int y = 0;
+  int width = 0;
+  int height = 0;
+  friend bool operator==(const PictureRect&, const PictureRect&) = default;
+};
+
+// The largest 4:3 rectangle centred in a width x height area (at least 1 x 1).
+PictureRect LetterboxRect(int width, int height);
+
+// Where one picture pixel takes its colour from along one direction: the first source pixel
+// it covers and the share (0..256) of the next one.
+struct AxisSample {
+  int first = 0;
+  int next_share = 0;
+  friend bool operator==(const AxisSample&, const AxisSample&) = default;
+};
+
+// For each of `picture_count` picture pixels along one direction: the source pixel (of
+// `source_count`) it takes its colour from. Enlarged, a picture pixel lies in one source
+// pixel, or straddles two and mixes them by how much of it each covers; made smaller, it
+// takes the source pixel at its centre.
+std::vector<AxisSample> MapAxis(int source_count, int picture_count);
+
+// Two 0xAARRGGBB colours mixed by the share (0..256) of the second; opaque.
+uint32_t MixColours(uint32_t first, uint32_t second, int second_share);
+
+// Rows of the target that a draw changed, to be sent to the display.
+struct RowBand {
+  int y = 0;
+  int height = 0;
+  friend bool operator==(const RowBand&, const RowBand&) = default;
+};
+
+enum class DrawExtent : uint8_t { ChangedRows, Whole };
+
+// Scales a picture of source colours into a target of 32-bit pixels, letterboxed to 4:3 with
+// sharp pixels: each target pixel takes the colour of the source pixel it lies in, and only
+// a pixel that straddles two source pixels mixes them. Source rows are marked when they are
+// written, so that a draw computes and reports only the target rows that show them.
+class PictureScaler {
+ public:
+  PictureScaler(int source_width, int source_height);
+
+  int source_width() const { return source_width_; }
+  int source_height() const { return source_height_; }
+  // One source row of 0xAARRGGBB colours, to be written; it is drawn again at the next draw.
+  uint32_t* SourceRow(int y);
+  // The target size; the next draw must be Whole.
+  void Resize(int target_width, int target_height);
+  const PictureRect& picture() const { return picture_; }
+
+  // Draws into `target` (rows `pitch_bytes` apart, of the size given to Resize). Whole: every
+  // target pixel, the bars beside the picture black. ChangedRows: only the picture rows that
+  // show a source row written since the last draw. Returns the target rows drawn, as bands
+  // of neighbouring rows across the whole target width.
+  const std::vector<RowBand>& Draw(uint32_t* target, int pitch_bytes, DrawExtent extent);
+
+ private:
+  int source_width_;
+  int source_height_;
+  std::vector<uint32_t> source_;
+  std::vector<bool> changed_rows_;
+  std::vector<AxisSample> column_samples_;
+  std::vector<AxisSample> row_samples_;
+  std::vector<uint32_t> mixed_row_;  // one source row mixed with the next
+  std::vector<RowBand> bands_;
+  int target_width_ = 0;
+  int target_height_ = 0;
+  PictureRect picture_;
+};
+
+// The emulated screen as the scaler's source: 640 x 200 colours, a pixel of the 320 x 200
+// screen being two of them, in the display colours of the screen's palette.
+inline constexpr int kScreenSourceWidth = 640;
+
+class ScreenSource {
+ public:
+  // Writes the screen's rows that differ from what was taken last (all of them after a mode
+  // or palette change, or the first time) into `scaler`; false when none did.
+  bool Take(const Screen& screen, PictureScaler& scaler);
+
+ private:
+  std::array<uint8_t, kVideoBytes> shown_video_{};
+  ScreenMode shown_mode_ = ScreenMode::Graphics640;
+  std::array<int, 4> shown_palette_{};
+  bool shown_any_ = false;
+};
+
+}  // namespace korvidex

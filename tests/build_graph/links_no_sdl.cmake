@@ -1,0 +1,12 @@
+# cmake -DBINARY=PATH -P links_no_sdl.cmake: fails when the executable at PATH loads SDL.
+execute_process(COMMAND ldd ${BINARY} OUTPUT_VARIABLE libraries ERROR_VARIABLE problem RESULT_VARIABLE status)
+if(NOT status EQUAL 0)
+  message(FATAL_ERROR "ldd ${BINARY} failed: ${problem}")
+endif()
+if(NOT libraries MATCHES "libc\\.so")
+  message(FATAL_ERROR "ldd ${BINARY} listed no C library, so its list cannot be trusted:\n${libraries}")
+endif()
+string(REGEX MATCH "[^\n]*libSDL[^\n]*" sdl "${libraries}")
+if(sdl)
+  message(FATAL_ERROR "${BINARY} links SDL: ${sdl}")
+endif()

@@ -1,0 +1,257 @@
+#include <gtest/gtest.h>
+
+#include <array>
+#include <map>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "editor/change_history.h"
+#include "editor/history.h"
+#include "editor/undo_command.h"
+#include "editor_fixture.h"
+
+namespace korvidex::testing {
+namespace {
+
+// ---- The bounded store ----
+
+void RecordSteps(ChangeHistory& history, int steps, int changes_each) {
+  for (int step = 0; step < steps; ++step) {
+    for (int change = 0; change < changes_each; ++change) {
+      history.Record(Change{static_cast<uint32_t>(change), static_cast<uint16_t>(step), static_cast<uint16_t>(step + 1)});
+    }
+    history.EndStep();
+  }
+}
+
+TEST(ChangeHistory, KeepsTheNewestStepsWithinBothBounds) {
+  struct Case {
+    int max_steps;
+    size_t max_changes;
+    int steps;
+    int changes_each;
+    int kept;
+  };
+  const Case cases[] = {
+      {3, 100, 5, 2, 3},   // the step table is full
+      {10, 8, 4, 3, 2},    // the ring of changes is full
+      {10, 8, 2, 9, 0},    // a step larger than the ring loses everything
+      {10, 100, 4, 0, 0},  // steps without changes are none
+  };
+  for (const Case& c : cases) {
+    ChangeHistory history(c.max_steps, c.max_changes);
+    RecordSteps(history, c.steps, c.changes_each);
+    EXPECT_EQ(history.UndoCount(), c.kept) << c.max_steps << " " << c.max_changes;
+    std::vector<uint16_t> undone;
+    while (const auto step = history.Undo()) undone.push_back(history.At(step->first).before);
+    ASSERT_EQ(undone.size(), static_cast<size_t>(c.kept));
+    for (int i = 0; i < c.kept; ++i) EXPECT_EQ(undone[static_cast<size_t>(i)], c.steps - 1 - i) << "newest first";
+  }
+}
+
+TEST(ChangeHistory, ANewStepAfterUndoDropsTheStepsThatCouldBeRedone) {
+  ChangeHistory history(10, 100);
+  RecordSteps(history, 3, 2);
+  ASSERT_TRUE(history.Undo());
+  ASSERT_TRUE(history.Undo());
+  EXPECT_EQ(history.RedoCount(), 2);
+  history.Record(Change{7, 70, 71});
+  history.EndStep();
+  EXPECT_EQ(history.RedoCount(), 0);
+  EXPECT_FALSE(history.Redo());
+  const auto newest = history.Undo();
+  ASSERT_TRUE(newest);
+  EXPECT_EQ(history.At(newest->first).where, 7U);
+  // The first step's two changes and the new one's, and their two entries.
+  EXPECT_EQ(history.UsedBytes(), 3 * sizeof(Change) + 2 * sizeof(StepChanges));
+}
+
+// ---- The drawing history against a model ----
+
+// A state as the model keeps it: what differs from a fresh editor.
+struct ModelState {
+  std::map<int, GlyphCode> cells;  // drawing * kDrawingWords + index
+  std::map<int, uint16_t> glyph_words;
+  std::array<std::string, kDrawingCount> names{"hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp"};
+  int16_t highest_installed_code = kHighestInstalledStart;
+};
+
+::testing::AssertionResult Matches(const Editor& editor, const ModelState& model) {
+  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
+    for (int index = 0; index < kDrawingWords; ++index) {
+      const auto at = model.cells.find(drawing * kDrawingWords + index);
+      const GlyphCode expected = at == model.cells.end() ? 0 : at->second;
+      if (editor.drawing_store.drawings[drawing].cells[index] != expected) {
+        return ::testing::AssertionFailure() << "drawing " << drawing << " cell " << index;
+      }
+    }
+    if (editor.drawing_names[drawing] != model.names[drawing]) {
+      return ::testing::AssertionFailure() << "name " << drawing << " is " << editor.drawing_names[drawing];
+    }
+  }
+  for (int word = 0; word < kSetWords; ++word) {
+    const auto at = model.glyph_words.find(word);
+    if (editor.glyphs.user_glyph_set[word] != (at == model.glyph_words.end() ? 0 : at->second)) {
+      return ::testing::AssertionFailure() << "user glyph word " << word;
+    }
+  }
+  if (editor.highest_installed_code != model.highest_installed_code) return ::testing::AssertionFailure() << "highest";
+  return ::testing::AssertionSuccess();
+}
+
+// A fresh editor whose history starts from its empty drawings.
+class DrawingHistoryTest : public ::testing::Test {
+ protected:
+  DrawingHistoryTest() : machine(host), editor(std::make_unique<Editor>(machine)), history(editor->drawing_history) {
+    history.RecordStep(*editor);
+  }
+  HeadlessHost host;
+  Machine machine;
+  std::unique_ptr<Editor> editor;
+  DrawingHistory& history;
+};
+
+TEST_F(DrawingHistoryTest, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheModel) {
+
+  std::mt19937 random(20261224);
+  const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  std::vector<ModelState> versions{ModelState{}};
+  size_t current = 0;
+
+  for (int round = 0; round < 600; ++round) {
+    const int choice = pick(10);
+    if (choice < 2) {
+      const HistoryMove move = history.Move(*editor, HistoryDirection::Back);
+      EXPECT_EQ(move.moved, current > 0) << round;
+      if (current > 0) --current;
+    } else if (choice < 4) {
+      const HistoryMove move = history.Move(*editor, HistoryDirection::Forward);
+      EXPECT_EQ(move.moved, current + 1 < versions.size()) << round;
+      if (current + 1 < versions.size()) ++current;
+    } else {
+      // A step of one to a few changes of every kind; a cell may be changed and changed
+      // back within it.
+      ModelState next = versions[current];
+      bool changed = false;
+      for (int change = 1 + pick(4); change > 0; --change) {
+        switch (pick(5)) {
+          case 0:
+          case 1: {
+            const int drawing = pick(kDrawingCount);
+            const int index = pick(kDrawingWords);
+            const auto code = static_cast<GlyphCode>(pick(3) == 0 ? -pick(300) : pick(8192));
+            editor->drawing_store.drawings[drawing].cells[index] = code;
+            next.cells[drawing * kDrawingWords + index] = code;
+            break;
+          }
+          case 2: {
+            const int drawing = pick(kDrawingCount);
+            std::string name(static_cast<size_t>(pick(9)), 'a');
+            for (char& ch : name) ch = static_cast<char>('a' + pick(26));
+            editor->drawing_names[drawing] = name;
+            next.names[drawing] = name;
+            break;
+          }
+          case 3: {
+            const int code = kFirstUserCode + pick(kGlyphsPerSet);
+            GlyphImage image = editor->glyphs.Image(code);
+            const int row = pick(kGlyphRows);
+            image[static_cast<size_t>(row)] = static_cast<uint16_t>(random());
+            editor->glyphs.SetImage(code, image);
+            next.glyph_words[row * kGlyphsPerSet + code - kFirstUserCode] = image[static_cast<size_t>(row)];
+            break;
+          }
+          default:
+            editor->highest_installed_code = static_cast<int16_t>(kHighestInstalledStart + pick(8000));
+            next.highest_installed_code = editor->highest_installed_code;
+            break;
+        }
+        changed = true;
+      }
+      history.RecordStep(*editor);
+      // A step that put everything back as it was is none.
+      if (changed && !Matches(*editor, versions[current])) {
+        versions.resize(current + 1);
+        versions.push_back(next);
+        ++current;
+      }
+    }
+    ASSERT_TRUE(Matches(*editor, versions[current])) << "round " << round;
+    ASSERT_EQ(history.UndoCount(), static_cast<int>(current));
+    ASSERT_EQ(history.RedoCount(), static_cast<int>(versions.size() - 1 - current));
+  }
+}
+
+TEST_F(DrawingHistoryTest, KeepsTenThousandStepsAndDropsTheOldestBeyond) {
+  for (int step = 0; step <= kDrawingHistorySteps; ++step) {
+    editor->drawing_store.drawings[1].cells[static_cast<size_t>(step)] = 'x';
+    history.RecordStep(*editor);
+  }
+  EXPECT_EQ(history.UndoCount(), kDrawingHistorySteps);
+  EXPECT_LT(history.UsedBytes(), size_t{1} << 20);
+  while (history.Move(*editor, HistoryDirection::Back).moved) {
+  }
+  EXPECT_EQ(editor->drawing_store.drawings[1].cells[0], 'x') << "the oldest step was dropped";
+  EXPECT_EQ(editor->drawing_store.drawings[1].cells[1], 0);
+  EXPECT_EQ(editor->drawing_store.drawings[1].cells[kDrawingHistorySteps], 0);
+}
+
+// ---- The command ----
+
+class UndoCommandTest : public EditorTest {
+ protected:
+  UndoCommandTest() {
+    Redraw();
+    editor->drawing_history.RecordStep(*editor);
+  }
+};
+
+TEST_F(UndoCommandTest, PagesToTheFirstChangedCellOfItsDrawingAndShowsIt) {
+  struct Case {
+    int drawing, row, column;
+    ViewOrigin origin;
+    Cell cursor;  // on the changed cell when a window cell shows it, else the nearest
+  };
+  const Case cases[] = {
+      {1, 5, 7, {0, 0}, {7, 5}},          // in the view: it stays
+      {2, 40, 100, {93, 38}, {7, 2}},     // another drawing, the last column page
+      {5, 80, 131, {93, 57}, {37, 23}},   // the corner no window cell shows
+      {7, 0, 0, {0, 0}, {1, 1}},
+  };
+  for (const Case& c : cases) {
+    editor->drawing_store.Cell(c.drawing, c.row, c.column) = 4321;
+    // A second cell of the step, further on in the drawing.
+    editor->drawing_store.Cell(c.drawing, 80, 130) = 4322;
+    editor->drawing_history.RecordStep(*editor);
+    editor->active_drawing = 1;
+    editor->view_origin = ViewOrigin{0, 0};
+    const bool shown = c.row >= 1 && c.column >= 1 && c.column <= 130;
+    for (const HistoryDirection direction : {HistoryDirection::Back, HistoryDirection::Forward}) {
+      EXPECT_EQ(StepDrawingHistory(*editor, direction), Resume::LoopTop);
+      EXPECT_EQ(editor->drawing_store.Cell(c.drawing, c.row, c.column), direction == HistoryDirection::Back ? 0 : 4321);
+      EXPECT_EQ(editor->active_drawing, c.drawing);
+      EXPECT_EQ(editor->view_origin, c.origin);
+      EXPECT_EQ(cursor(), c.cursor);
+      if (shown) {
+        EXPECT_EQ(Shown(screen(), c.cursor.column, c.cursor.row), direction == HistoryDirection::Back ? kBlankCell : 4321);
+      }
+    }
+    editor->drawing_store.Cell(c.drawing, c.row, c.column) = 0;
+    editor->drawing_store.Cell(c.drawing, 80, 130) = 0;
+    editor->drawing_history.RecordStep(*editor);
+  }
+  EXPECT_EQ(host.beeps(), 0);
+}
+
+TEST_F(UndoCommandTest, NothingToUndoOrRedoBeepsOnceAndChangesNothing) {
+  const auto pixels = screen().Video();
+  EXPECT_EQ(StepDrawingHistory(*editor, HistoryDirection::Back), Resume::LoopTop);
+  EXPECT_EQ(host.beeps(), 1);
+  EXPECT_EQ(StepDrawingHistory(*editor, HistoryDirection::Forward), Resume::LoopTop);
+  EXPECT_EQ(host.beeps(), 2);
+  EXPECT_EQ(screen().Video(), pixels);
+}
+
+}  // namespace
+}  // namespace korvidex::testing
