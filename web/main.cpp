@@ -14,6 +14,7 @@
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
+#include "platform/drives.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
 #include "print/page_render.h"
@@ -85,6 +86,10 @@ extern "C" {
 EMSCRIPTEN_KEEPALIVE void korvidex_request_close() {
   if (korvidex::g_web_host != nullptr) korvidex::g_web_host->RequestClose();
 }
+
+// Whether an uploaded file's name is a DOS name the drives take (8.3, no path, no device):
+// the page refuses any other, so that no upload reaches outside a drive's folder.
+EMSCRIPTEN_KEEPALIVE int korvidex_is_dos_name(const char* name) { return korvidex::IsValidDosName(name) ? 1 : 0; }
 
 // The page's keyboard-without-keypad control.
 EMSCRIPTEN_KEEPALIVE void korvidex_set_arrows_as_keypad(int on) {

@@ -133,17 +133,25 @@ function filesIn(drive) {
 
 function readFile(drive, name) { return module.FS.readFile(`${folderOf(drive)}/${name}`); }
 
+// A string in the program's memory, for the exports called straight: not through ccall,
+// which while the program waits hands back a promise of the program's end, not the result.
+function text(value) {
+  const size = module.lengthBytesUTF8(value) + 1;
+  const pointer = module._malloc(size);
+  module.stringToUTF8(value, pointer, size);
+  return pointer;
+}
+
+function isDosName(name) {
+  const pointer = text(name);
+  const valid = module._korvidex_is_dos_name(pointer) !== 0;
+  module._free(pointer);
+  return valid;
+}
+
 // The page picture of a print job, made by the same renderer as `korvidex render-print`.
 function pagePicture(name) {
   const out = "/tmp/page-picture.png";
-  // Called straight, not through ccall: while the program waits, ccall would hand back a
-  // promise of the program's end instead of the result.
-  const text = (value) => {
-    const size = module.lengthBytesUTF8(value) + 1;
-    const pointer = module._malloc(size);
-    module.stringToUTF8(value, pointer, size);
-    return pointer;
-  };
   const streamPath = text(`${folderOf("PRINTS")}/${name}`);
   const picturePath = text(out);
   const status = module._korvidex_render_print(streamPath, picturePath);
@@ -186,13 +194,12 @@ function listFiles() {
 
 // An uploaded file keeps its name in capitals when it is a DOS name the program can open;
 // any other name is refused, so that no upload reaches outside the drive's folder.
-const dosName = /^[A-Z0-9_^$~!#%&{}@`'()-]{1,8}(\.[A-Z0-9_^$~!#%&{}@`'()-]{0,3})?$/;
 async function upload(files) {
   const drive = driveSelect.value;
   const refused = [];
   for (const file of files) {
-    const name = file.name.toUpperCase();
-    if (!dosName.test(name)) {
+    const name = file.name.toUpperCase().replace(/\.$/, "");
+    if (!isDosName(name)) {
       refused.push(file.name);
       continue;
     }

@@ -124,13 +124,14 @@ test("uploads, downloads and a drive's .zip keep every byte", async () => {
   const bytes = Buffer.from(Array.from({ length: 3000 }, (_, i) => (i * 37 + (i >> 8)) & 255));
   fs.writeFileSync(path.join(folder, "Bytes.bin"), bytes);
   fs.writeFileSync(path.join(folder, "a long name.txt"), "refused");
+  fs.writeFileSync(path.join(folder, "nul.txt"), "refused");
   await page.select("#drive", "B");
   const input = await page.$("#upload");
-  await input.uploadFile(path.join(folder, "Bytes.bin"), path.join(folder, "a long name.txt"));
+  await input.uploadFile(path.join(folder, "Bytes.bin"), path.join(folder, "a long name.txt"), path.join(folder, "nul.txt"));
   await page.waitForSelector('#files button[data-file="BYTES.BIN"]');
   assert.deepEqual(await web.pageFile(page, "B", "BYTES.BIN"), bytes, "the uploaded file in drive B");
-  assert.deepEqual(await page.evaluate(() => window.korvidex.filesIn("B")), ["BYTES.BIN"], "a name that is no DOS name is refused");
-  assert.match(await page.$eval("#drive-message", (element) => element.textContent), /a long name\.txt/);
+  assert.deepEqual(await page.evaluate(() => window.korvidex.filesIn("B")), ["BYTES.BIN"], "names that are no DOS file names are refused");
+  assert.match(await page.$eval("#drive-message", (element) => element.textContent), /a long name\.txt, nul\.txt/);
 
   await page.click('#files button[data-file="BYTES.BIN"]');
   assert.deepEqual(await web.downloaded(downloads, "BYTES.BIN"), bytes, "the downloaded file");
