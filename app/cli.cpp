@@ -40,16 +40,6 @@ bool Matches(std::string_view arg, std::string_view option) {
                            arg[option.size()] == '=');
 }
 
-// A folder when the target is one or ends with a separator, a command after "|", else a file.
-PrinterTarget ClassifyPrinterTarget(std::string_view text) {
-  if (text.front() == '|') return PrinterTarget{PrinterTarget::Kind::Command, std::string(text.substr(1))};
-  std::error_code ignored;
-  if (text.back() == '/' || std::filesystem::is_directory(std::filesystem::path(text), ignored)) {
-    return PrinterTarget{PrinterTarget::Kind::SpoolFolder, std::string(text)};
-  }
-  return PrinterTarget{PrinterTarget::Kind::File, std::string(text)};
-}
-
 bool ParseDrive(std::string_view value, Options& options, CommandLine& result) {
   if (value.size() < 3 || value[1] != '=') return Fail(result, "--drive takes X=FOLDER with X one of A to D");
   char letter = value[0];
@@ -76,7 +66,14 @@ bool ParsePrinter(std::string_view value, Options& options, CommandLine& result)
   for (const PrinterOption& printer : options.printers) {
     if (EqualsIgnoringCase(printer.port, port)) return Fail(result, "--printer: port " + std::string(port) + " is given twice");
   }
-  options.printers.push_back(PrinterOption{std::string(port), ClassifyPrinterTarget(target)});
+  const PrinterTarget parsed = ParsePrinterTarget(target);
+  if (parsed.kind == PrinterTarget::Kind::Pdf && parsed.location.empty()) {
+    return Fail(result, "--printer: a folder or file must follow 'pdf:'");
+  }
+  if (parsed.kind == PrinterTarget::Kind::Lp && !IsLpPrinterName(parsed.location)) {
+    return Fail(result, "--printer: " + parsed.location + " is no printer name (letters, digits and -_.@)");
+  }
+  options.printers.push_back(PrinterOption{std::string(port), parsed});
   return true;
 }
 
@@ -98,6 +95,8 @@ bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
     options.fullscreen = true;
   } else if (arg == "--keytest") {
     options.command = CliCommand::KeyTest;
+  } else if (arg == "--recover") {
+    options.recover = true;
   } else if (Matches(arg, "--data")) {
     const auto value = TakeValue(reader, "--data", arg, result, "a folder");
     if (!value) return false;
@@ -109,6 +108,12 @@ bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
   } else if (Matches(arg, "--printer")) {
     const auto value = TakeValue(reader, "--printer", arg, result, "PORT=TARGET");
     return value && ParsePrinter(*value, options, result);
+  } else if (Matches(arg, "--paper")) {
+    const auto value = TakeValue(reader, "--paper", arg, result, "letter or a4");
+    if (!value) return false;
+    const std::optional<Paper> paper = PaperFromName(*value);
+    if (!paper) return Fail(result, "--paper takes letter or a4");
+    options.paper = *paper;
   } else if (Matches(arg, "--scale")) {
     const auto value = TakeValue(reader, "--scale", arg, result, "a number");
     return value && ParseScale(*value, options, result);
@@ -162,8 +167,25 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     }
   }
   Reader reader{args};
+  bool discard_recovery = false;
+  bool others = false;
   while (!reader.Done()) {
+    if (reader.args[reader.next] == "--discard-recovery") {
+      discard_recovery = true;
+      ++reader.next;
+      continue;
+    }
+    others = others || !Matches(reader.args[reader.next], "--data");
     if (!ParseOption(reader, options, result)) return result;
+  }
+  if (discard_recovery) {
+    if (others) {
+      Fail(result, "--discard-recovery takes no other option than --data");
+      return result;
+    }
+    options.command = CliCommand::DiscardRecovery;
+    result.options = std::move(options);
+    return result;
   }
   if (options.headless && options.keys.empty()) {
     Fail(result, "--headless needs --keys FILE (or - for standard input)");
@@ -185,12 +207,15 @@ std::string DefaultDataFolder(const char* korvidex_data, const char* home) {
 
 std::string_view UsageText() {
   return "Usage:\n"
-         "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--scale N] [--fullscreen]\n"
+         "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--paper letter|a4]\n"
+         "           [--scale N] [--fullscreen] [--recover]\n"
          "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
          "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
-         "  korvidex render-print PRINTER-STREAM OUT.png\n"
+         "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
+         "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
          "  korvidex --keytest [window or --headless options]\n"
+         "  korvidex --discard-recovery [--data DIR]\n"
          "  korvidex --help | --version\n"
          "\n"
          "Options:\n"
@@ -199,16 +224,24 @@ std::string_view UsageText() {
          "                        shipped files\n"
          "  --drive X=DIR         drive X (A to D) is the folder DIR instead\n"
          "  --printer PORT=TARGET printer port LPT1..LPT3, COM1, COM2 writes to TARGET: a folder (one\n"
-         "                        file per print job), a file, or |command (bytes piped to it);\n"
-         "                        ports not given spool into DIR/PRINTS\n"
+         "                        file per print job), a file, |command (bytes piped to it),\n"
+         "                        pdf:FOLDER/ or pdf:FILE.pdf (each job as a PDF), lp: or\n"
+         "                        lp:PRINTER (the PDF handed to CUPS); ports not given spool into\n"
+         "                        DIR/PRINTS, each job with its PDF beside it\n"
+         "  --paper letter|a4     the PDF pages: US Letter fanfold (default) or A4\n"
          "  --scale N             window size: each screen pixel N window pixels wide (1 to 10)\n"
          "  --fullscreen          start in fullscreen (F11 or Alt+Enter switches)\n"
          "  --headless            no window: keys from a key script, virtual time\n"
          "  --keys FILE|-         the key script (- reads standard input)\n"
          "  --screenshot FILE     write the screen at the end of the run (.png colours, .pgm attributes)\n"
          "  --keytest             show the key codes and shift states as keys arrive\n"
+         "  --recover             after the start-up questions, restore the unsaved work that an\n"
+         "                        earlier run left in DIR/RECOVER (the newest copy): drawings with\n"
+         "                        their names, and the user characters\n"
+         "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
          "\n"
-         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault.\n";
+         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
+         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";
 }
 
 std::string_view VersionText() {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "platform/printer.h"
+#include "print/pdf/printout_pdf.h"
 
 namespace korvidex {
 
 // What `korvidex` was asked to do. `render` and `render-print` hand their arguments on to
 // their own parsers; everything else is read into Options.
-enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version };
+enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery };
 
 struct DriveOption {
   char letter;         // 'A'..'D'
@@ -32,11 +33,13 @@ struct Options {
   std::string data_dir;  // empty: DefaultDataFolder()
   std::vector<DriveOption> drives;
   std::vector<PrinterOption> printers;
+  Paper paper = Paper::Letter;  // the sheets of every PDF printout
   int scale = 3;
   bool fullscreen = false;
   bool headless = false;
   std::string keys;        // key-script file, "-" for standard input (headless only)
   std::string screenshot;  // .png or .pgm written at the end of the run; empty: none
+  bool recover = false;    // restore the newest recovery copy after the start-up questions
 };
 
 struct CommandLine {

@@ -1,6 +1,9 @@
 #include "app/data_folder.h"
 
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <random>
 #include <system_error>
 
 #include "platform/drives.h"
@@ -19,10 +22,19 @@ SetupResult WriteNewFile(const std::filesystem::path& path, std::span<const uint
   }
   const bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
   if (std::fclose(file) != 0 || !written) {
+    const int reason = errno;
     std::remove(path.c_str());
-    return SetupResult::Failed("cannot write " + path.string());
+    return SetupResult::Failed("cannot write " + path.string() + ": " + std::strerror(reason));
   }
   return SetupResult::Done();
+}
+
+// Tells apart the folders of programs that set up the same data folder at once.
+std::string UniqueSuffix() {
+  std::random_device random;
+  char text[17];
+  std::snprintf(text, sizeof text, "%08x%08x", random(), random());
+  return text;
 }
 
 SetupResult MakeFolder(const std::filesystem::path& folder) {
@@ -60,9 +72,26 @@ SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::
       return SetupResult::Failed(std::string("the shipped file name ") + file.name + " is no DOS name");
     }
   }
-  if (SetupResult made = MakeFolder(drive_a); !made.ok()) return made;
+  // Drive A is made under a hidden name and takes its own only once every shipped file is in
+  // it, so that a full disk or a power cut never leaves a drive A with files missing.
+  const std::filesystem::path partial =
+      drive_a.parent_path() / ("." + drive_a.filename().string() + ".partial-" + UniqueSuffix());
+  const auto give_up = [&partial](SetupResult failed) {
+    std::error_code ignored;
+    std::filesystem::remove_all(partial, ignored);
+    return failed;
+  };
+  if (SetupResult made = MakeFolder(partial); !made.ok()) return give_up(made);
   for (const ShippedFile& file : files) {
-    if (SetupResult written = WriteNewFile(drive_a / file.name, file.bytes); !written.ok()) return written;
+    if (SetupResult written = WriteNewFile(partial / file.name, file.bytes); !written.ok()) return give_up(written);
+  }
+  std::filesystem::rename(partial, drive_a, failure);
+  if (failure) {
+    const SetupResult failed = give_up(SetupResult::Failed("cannot create drive A " + drive_a.string() + ": " +
+                                                           failure.message()));
+    // Another program may have made drive A meanwhile; that one is as good as ours.
+    std::error_code ignored;
+    return std::filesystem::is_directory(drive_a, ignored) ? SetupResult::Done() : failed;
   }
   return SetupResult::Done();
 }

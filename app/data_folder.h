@@ -10,8 +10,9 @@
 namespace korvidex {
 
 // Gets the data folder ready for a run: creates `data_dir` and its PRINTS spool folder, and,
-// when drive A's folder is missing, creates it and gives it `files` (the shipped files). A
-// drive-A folder that exists is left as it is, and no existing file is ever overwritten.
+// when drive A's folder is missing, creates it and gives it `files` (the shipped files): all of
+// them or, when one cannot be written, no drive-A folder at all. A drive-A folder that exists
+// is left as it is, and no existing file is ever overwritten.
 // Fails with the reason when a folder or file cannot be made.
 SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
                               std::span<const ShippedFile> files);

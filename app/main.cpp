@@ -4,27 +4,26 @@
 #include <cstdio>
 #include <cstdlib>
 #include <exception>
-#include <fstream>
-#include <iostream>
-#include <iterator>
 #include <memory>
 #include <optional>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "app/cli.h"
 #include "app/data_folder.h"
-#include "program/driver.h"
+#include "app/ending_signals.h"
 #include "app/keytest.h"
+#include "app/recovery_session.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
 #include "platform/headless_host.h"
+#include "platform/host_file.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "print/render_print.h"
+#include "print/pdf/printout_pdf.h"
+#include "print/pdf/render_print.h"
 #include "tools/render.h"
 
 namespace korvidex {
@@ -33,6 +32,8 @@ namespace {
 constexpr int kExitNormal = 0;
 constexpr int kExitBadCommandLine = 1;
 constexpr int kExitFault = 2;
+// A run ended by a signal exits with 128 + its number, as the shell reports a killed one.
+constexpr int kExitBySignal = 128;
 
 int Refuse(const std::string& message) {
   std::fprintf(stderr, "korvidex: %s\n", message.c_str());
@@ -49,26 +50,38 @@ int Fault(const std::string& message) {
   return kExitFault;
 }
 
-// The key script's text; nothing when it cannot be read.
-std::optional<std::string> ReadScript(const std::string& source) {
-  if (source == "-") {
-    std::string text(std::istreambuf_iterator<char>(std::cin), std::istreambuf_iterator<char>{});
-    if (std::cin.bad()) return std::nullopt;
-    return text;
+// A key script longer than this is no script a person or a test writes.
+constexpr size_t kLargestKeyScriptBytes = 64u << 20;
+
+// The key script's text; nothing, with the reason, when it cannot be read.
+std::optional<std::string> ReadScript(const std::string& source, std::string& error) {
+  std::vector<uint8_t> bytes;
+  const HostFileRead read = ReadHostFile(source, kLargestKeyScriptBytes, bytes);
+  if (!read.ok) {
+    error = "the key script " + source + " " + read.error;
+    return std::nullopt;
   }
-  std::ifstream file(source, std::ios::binary);
-  if (!file) return std::nullopt;
-  std::ostringstream contents;
-  contents << file.rdbuf();
-  if (file.bad()) return std::nullopt;
-  return contents.str();
+  if (read.longer) {
+    error = "the key script " + source + " is longer than " + std::to_string(kLargestKeyScriptBytes >> 20) + " MB";
+    return std::nullopt;
+  }
+  return std::string(bytes.begin(), bytes.end());
 }
 
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
   for (char letter = 'A'; letter <= 'D'; ++letter) machine.drives.Map(letter, DriveFolder(data_dir, letter));
   for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
+  machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+}
+
+void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
+  auto editor = std::make_unique<Editor>(machine);
+  RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
+  session.Announce(machine);
+  InstallEndingSignals();
+  RunWithRecovery(*editor, session);
 }
 
 int RunMachine(const Options& options) {
@@ -80,8 +93,9 @@ int RunMachine(const Options& options) {
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
-    const std::optional<std::string> script = ReadScript(options.keys);
-    if (!script) return Refuse("cannot read the key script " + options.keys);
+    std::string script_error;
+    const std::optional<std::string> script = ReadScript(options.keys, script_error);
+    if (!script) return Refuse(script_error);
     auto scripted = std::make_unique<HeadlessHost>();
     KeyScriptError error;
     if (!scripted->LoadScript(*script, error)) {
@@ -97,7 +111,7 @@ int RunMachine(const Options& options) {
     if (drive.letter == 'A') drive_a = drive.folder;
   }
   if (const SetupResult prepared = PrepareDataFolder(data_dir, drive_a, ShippedFiles()); !prepared.ok()) {
-    return Fault(prepared.reason());
+    return Fault("the data folder could not be set up, nothing was left half made: " + prepared.reason());
   }
 
   if (!options.headless) {
@@ -114,8 +128,7 @@ int RunMachine(const Options& options) {
       // Key lines go to standard output in the window too, so that they can be kept or compared.
       RunKeyTest(*machine, true);
     } else {
-      auto editor = std::make_unique<Editor>(*machine);
-      RunProgram(*editor);
+      RunEditor(*machine, data_dir, options);
     }
   } catch (const RunEnded&) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
@@ -125,6 +138,7 @@ int RunMachine(const Options& options) {
   if (host->DisplayLost()) std::fprintf(stderr, "korvidex: the display was lost; the run ended\n");
 
   int status = kExitNormal;
+  if (EndingSignal() != 0) status = kExitBySignal + EndingSignal();
   std::string error;
   if (!options.screenshot.empty() && !WriteScreenshot(machine->screen, options.screenshot, error)) {
     status = Fault("screenshot " + options.screenshot + ": " + error);
@@ -152,10 +166,17 @@ int Main(int argc, char** argv) {
       return RunRenderCommand(argc - 1, argv + 1);
     case CliCommand::RenderPrint:
       return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::DiscardRecovery: {
+      std::filesystem::path data_dir = options.data_dir;
+      if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
+      if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
+      return DiscardRecovery(data_dir);
+    }
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;
   }
+  IgnoreFileSizeSignal();
   if (!options.headless) {
     if (const SetupResult handed = HandOverToWindowProgram(argv); !handed.ok()) return Fault(handed.reason());
   }

@@ -12,7 +12,7 @@ namespace {
 #include "assets/shipped_files.inc"
 
 constexpr std::string_view kSettingsLine = "\"LPT1\",74,24,74,11,5,76,192,3,\"M\"\r\n";
-constexpr std::string_view kSetFileLine = "\"dic\",\"tmp\",\"scl\",\"lyo\"\r\n";
+constexpr std::string_view kSetFileLine = "\"flt\",\"drv\",\"cnt\",\"pcb\"\r\n";
 
 std::span<const uint8_t> TextBytes(std::string_view text) {
   return {reinterpret_cast<const uint8_t*>(text.data()), text.size()};

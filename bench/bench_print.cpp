@@ -1,6 +1,8 @@
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <memory>
+#include <span>
 #include <vector>
 
 #include "core/drawing_store.h"
@@ -17,8 +19,8 @@ struct FullDrawing {
   std::unique_ptr<GlyphSets> glyphs = std::make_unique<GlyphSets>();
   std::unique_ptr<CellGrid> drawing = std::make_unique<CellGrid>();
   FullDrawing() {
-    for (uint16_t& word : glyphs->main_glyph_set) word = 0x5A3C;
-    for (uint16_t& word : glyphs->user_glyph_set) word = 0xC3A5;
+    glyphs->LoadSet(GlyphSetId::Main, [](std::span<uint16_t> set) { std::fill(set.begin(), set.end(), uint16_t{0x5A3C}); });
+    glyphs->LoadSet(GlyphSetId::User, [](std::span<uint16_t> set) { std::fill(set.begin(), set.end(), uint16_t{0xC3A5}); });
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
         drawing->At(row, column) = static_cast<GlyphCode>(33 + (row * 7 + column * 13) % 8150);

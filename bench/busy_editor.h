@@ -18,7 +18,7 @@ template <typename GlyphRow, typename CellCode>
 struct BusyEditor {
   BusyEditor(GlyphRow glyph_row, CellCode cell) : machine(host), editor(std::make_unique<Editor>(machine)) {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.Row(code, row) = glyph_row(code, row);
+      for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.SetRow(code, row, glyph_row(code, row));
     }
     for (int row = 0; row < kDrawingRows; ++row) {
       for (int column = 0; column < kDrawingColumns; ++column) editor->drawing_store.Cell(0, row, column) = cell(row, column);

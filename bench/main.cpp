@@ -1,8 +1,8 @@
 // Runs the benchmarks, then prints the figures that matter to a user beside the reference
 // measured in the same run (a plain copy of the 16,000-byte screen, the reading of the
-// shipped files for the start-up, and the process `true` for the whole program's start-up)
-// and beside their targets. The figures are reported, never
-// enforced: the exit status only says whether the benchmarks could run.
+// shipped files for the start-up, the process `true` for the whole program's start-up,
+// netpbm's pnmtopng for the PNG of a printed page) and beside their targets. The figures
+// are reported, never enforced: the exit status only says whether the benchmarks could run.
 //
 // Every benchmark runs three times unless --benchmark_repetitions says otherwise, and the
 // table takes the fastest run: other work on the machine only ever slows a run down.
@@ -24,12 +24,17 @@ namespace {
 constexpr const char* kCopyReference = "BM_ReferenceMemcpyOfTheScreen";
 constexpr const char* kFilesReference = "BM_ReferenceReadShippedFiles";
 constexpr const char* kTrueReference = "BM_ReferenceTrueProcess";
+constexpr const char* kPrintReference = "BM_PrintJobHeadless";
+constexpr const char* kPatternPngReference = "BM_ReferencePnmtopngPatternPage";
+constexpr const char* kVariedPngReference = "BM_ReferencePnmtopngVariedPage";
 
 // How the table names a reference.
 const char* ReferenceName(const char* reference) {
   if (reference == kCopyReference) return "copy ";
   if (reference == kFilesReference) return "files";
-  return "true ";
+  if (reference == kPrintReference) return "headless job";
+  if (reference == kTrueReference) return "true ";
+  return "pnmtopng";
 }
 
 // Passes the runs on to the console and keeps the fastest time per iteration of each
@@ -102,7 +107,13 @@ constexpr Figure kFigures[] = {
     {"PCX file of a busy screen", "BM_EncodeFullScreenPcx", kCopyReference, 0.0, 0.0},
     {"printout stream, corrected, 8 strikes", "BM_CorrectedStreamEightStrikes", kCopyReference, 0.0, 0.0},
     {"page picture of a fast printout", "BM_RenderFastPrintout", kCopyReference, 0.0, 0.0},
+    {"F8 corrected 8 strikes, window polling", "BM_PrintJobWindowPolling", kPrintReference, 2.0, 0.0},
+    {"  the same, window polled every cell", "BM_PrintJobWindowPollingEveryCell", kPrintReference, 0.0, 0.0},
     {"undo of a paste over a whole drawing", "BM_UndoOfAFullDrawingPaste", kCopyReference, 0.0, 0.001},
+    {"render-print, 8-strike page of a pattern", "BM_RenderPrintPatternPage", kPatternPngReference, 1.0, 0.0},
+    {"render-print, 8-strike page of varied glyphs", "BM_RenderPrintVariedPage", kVariedPngReference, 1.0, 0.0},
+    {"idle look at the work for the recovery copy", "BM_RecoveryIdleLook", kCopyReference, 0.0, 0.0},
+    {"recovery copy of 8 drawings and the user set", "BM_RecoveryWriteFullCopy", kFilesReference, 0.0, 0.0},
 };
 
 // Memory figures: a counter of a benchmark beside the bytes the work itself changed.
@@ -129,6 +140,15 @@ void PrintFigures(const FigureCollector& figures) {
   if (const auto true_process = figures.Best(kTrueReference)) {
     std::printf("  reference: starting and ending `true`            %10s\n", Duration(*true_process).c_str());
   }
+  if (const auto print = figures.Best(kPrintReference)) {
+    std::printf("  reference: the same F8 job headless              %10s\n", Duration(*print).c_str());
+  }
+  for (const char* reference : {kPatternPngReference, kVariedPngReference}) {
+    if (const auto png = figures.Best(reference)) {
+      std::printf("  reference: pnmtopng of the %s page picture %9s\n",
+                  reference == kPatternPngReference ? "pattern" : "varied ", Duration(*png).c_str());
+    }
+  }
   for (const Figure& figure : kFigures) {
     const auto time = figures.Best(figure.benchmark);
     if (!time) continue;
@@ -153,6 +173,15 @@ void PrintFigures(const FigureCollector& figures) {
     if (!bytes) continue;
     std::printf("  %-46s %7.1f KB  = %9.1f x the bytes changed   target < %.0f KB: %s\n", figure.label, *bytes / 1024.0,
                 *bytes / figure.changed_bytes, figure.target_bytes / 1024.0, *bytes < figure.target_bytes ? "met" : "MISSED");
+  }
+  // File sizes: the PNG a figure's benchmark wrote beside the one its reference wrote.
+  for (const Figure& figure : kFigures) {
+    const auto bytes = figures.Counter(figure.benchmark, "png_bytes");
+    const auto reference_bytes = figures.Counter(figure.reference, "png_bytes");
+    if (!bytes || !reference_bytes || *reference_bytes <= 0) continue;
+    const double ratio = *bytes / *reference_bytes;
+    std::printf("  %-46s %10.0f bytes = %5.2f x pnmtopng's %.0f   target <= 1 x: %s\n", figure.label, *bytes, ratio,
+                *reference_bytes, ratio <= 1.0 ? "met" : "MISSED");
   }
 }
 

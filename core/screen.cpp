@@ -6,6 +6,10 @@
 #include <cstring>
 #include <string>
 
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
+
 #include "core/dos_error.h"
 
 namespace korvidex {
@@ -64,6 +68,17 @@ inline void SetBlockByte(std::span<uint16_t> block, size_t k, uint8_t value) {
   } else {
     word = static_cast<uint16_t>((word & 0xFF00) | value);
   }
+}
+
+// Four screen bytes as one number, the first byte in the top bits, and back.
+inline uint32_t BigEndianWord(const uint8_t* bytes) {
+  return uint32_t{bytes[0]} << 24 | uint32_t{bytes[1]} << 16 | uint32_t{bytes[2]} << 8 | bytes[3];
+}
+inline void StoreBigEndianWord(uint8_t* bytes, uint32_t word) {
+  bytes[0] = static_cast<uint8_t>(word >> 24);
+  bytes[1] = static_cast<uint8_t>(word >> 16);
+  bytes[2] = static_cast<uint8_t>(word >> 8);
+  bytes[3] = static_cast<uint8_t>(word);
 }
 
 // The bits of a byte from bit `first` (0 = most significant) up to, not including, `end`.
@@ -525,10 +540,31 @@ ImageResult Screen::PutImage(int x, int y, std::span<const uint16_t> block, PutM
     const auto mask1 = static_cast<uint8_t>(mask >> 8);
     const auto mask2 = static_cast<uint8_t>(mask);
     const bool xor_mode = mode == PutMode::Xor;
+    // Two bytes a row are one block word, low byte first; one byte a row is half a word.
+    const auto row_bits = [block, row_bytes, row_mask, shift](int row) {
+      uint32_t word = 0;
+      if (row_bytes == 2) {
+        const uint32_t block_word = block[2 + static_cast<size_t>(row)];
+        word = ((block_word & 0xFFU) << 8) | (block_word >> 8);
+      } else {
+        word = uint32_t{BlockByte(block, static_cast<size_t>(row))} << 8;
+      }
+      return (word & row_mask) << (8 - shift);
+    };
+    // Replacing, with a fourth screen byte after every row (kept as it is), each row is one
+    // four-byte read and write, the leftmost pixel in the top bits.
+    const size_t last_row_start = static_cast<size_t>(video_row - video_.data()) + static_cast<size_t>(height - 1) * kBytesPerRow;
+    if (!xor_mode && last_row_start + 4 <= video_.size()) {
+      const uint32_t keep = ~(mask << 8);
+      for (int row = 0; row < height; ++row, video_row += kBytesPerRow) {
+        const uint32_t bits = (BigEndianWord(video_row) & keep) | (row_bits(row) << 8);
+        StoreBigEndianWord(video_row, bits);
+      }
+      Touch();
+      return ImageResult::Done;
+    }
     for (int row = 0; row < height; ++row, video_row += kBytesPerRow) {
-      const size_t k = static_cast<size_t>(row) * static_cast<size_t>(row_bytes);
-      const uint32_t word = (uint32_t{BlockByte(block, k)} << 8) | (row_bytes == 2 ? BlockByte(block, k + 1) : 0U);
-      const uint32_t value = (word & row_mask) << (8 - shift);
+      const uint32_t value = row_bits(row);
       const auto put = [xor_mode](uint8_t& screen_byte, uint8_t byte_mask, uint32_t bits) {
         const auto byte = static_cast<uint8_t>(bits);
         screen_byte = xor_mode ? static_cast<uint8_t>(screen_byte ^ byte)
@@ -596,6 +632,30 @@ ImageResult Screen::PutCellRow(int x, int y, std::span<const CellRows> cells) {
   // Four cells make eight bytes of a screen row, stored at once on a little-endian host.
   for (; index + 4 <= count; index += 4, video_row += 8) {
     const CellRows a = cells[index], b = cells[index + 1], c = cells[index + 2], d = cells[index + 3];
+#if defined(__SSE2__)
+    // Four pictures whose rows lie side by side (the glyph sets' cell pictures, the blank
+    // and bad cells): the 4 x 8 words are turned into 8 rows of four words in registers.
+    if (a.step == 1 && b.step == 1 && c.step == 1 && d.step == 1) {
+      const __m128i rows_a = _mm_loadu_si128(reinterpret_cast<const __m128i*>(a.first));
+      const __m128i rows_b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(b.first));
+      const __m128i rows_c = _mm_loadu_si128(reinterpret_cast<const __m128i*>(c.first));
+      const __m128i rows_d = _mm_loadu_si128(reinterpret_cast<const __m128i*>(d.first));
+      const __m128i ab_low = _mm_unpacklo_epi16(rows_a, rows_b), ab_high = _mm_unpackhi_epi16(rows_a, rows_b);
+      const __m128i cd_low = _mm_unpacklo_epi16(rows_c, rows_d), cd_high = _mm_unpackhi_epi16(rows_c, rows_d);
+      // Each register holds two screen rows: the low half goes to the first, the high half
+      // to the next.
+      const auto store_rows = [video_row](int first_row, __m128i rows) {
+        uint8_t* out = video_row + first_row * kBytesPerRow;
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out), rows);
+        _mm_storel_epi64(reinterpret_cast<__m128i*>(out + kBytesPerRow), _mm_unpackhi_epi64(rows, rows));
+      };
+      store_rows(0, _mm_unpacklo_epi32(ab_low, cd_low));
+      store_rows(2, _mm_unpackhi_epi32(ab_low, cd_low));
+      store_rows(4, _mm_unpacklo_epi32(ab_high, cd_high));
+      store_rows(6, _mm_unpackhi_epi32(ab_high, cd_high));
+      continue;
+    }
+#endif
     if constexpr (std::endian::native == std::endian::little) {
       // Four glyphs of one set, or four blanks, have their rows the same step apart: one
       // offset serves all four.

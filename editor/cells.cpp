@@ -27,7 +27,8 @@ std::span<const uint16_t> CellSpan(const CellBlock& block) {
 
 // Fills the glyph drawing block with a main-set or user-set glyph and returns it.
 std::span<const uint16_t> LoadGlyphBlock(Editor& editor, int code) {
-  for (int row = 0; row < kGlyphRows; ++row) editor.glyph_block[2 + row] = editor.glyphs.Row(code, row);
+  const uint16_t* rows = editor.glyphs.CellPicture(code);
+  std::copy(rows, rows + kGlyphRows, editor.glyph_block.begin() + 2);
   return CellSpan(editor.glyph_block);
 }
 

@@ -18,9 +18,7 @@ CellRows BadCellRows();
 inline CellRows CellRowsFor(const Editor& editor, int code) {
   if (code == 0 || code == 32) return CellRows{editor.blank_cell_block.data() + 2, 1};
   if (!GlyphSets::HasGlyph(code)) return BadCellRows();
-  const uint16_t* first = code < kFirstUserCode ? &editor.glyphs.main_glyph_set[code]
-                                                : &editor.glyphs.user_glyph_set[code - kFirstUserCode];
-  return CellRows{first, kGlyphsPerSet};
+  return CellRows{editor.glyphs.CellPicture(code), 1};
 }
 // Cells side by side from (column, row), each as DrawCell would draw it on its own; the
 // editor's rows of cells are drawn this way.

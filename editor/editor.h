@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "core/drawing_store.h"
@@ -10,6 +11,7 @@
 #include "core/screen.h"
 #include "editor/history.h"
 #include "editor/resume.h"
+#include "editor/saved_work.h"
 #include "editor/settings.h"
 #include "platform/machine.h"
 
@@ -170,6 +172,13 @@ struct Editor {
   // Error handling.
   ErrorHandlerState error_handler;
 
+  // Unsaved work: the baseline it is measured against, and whether the user character file
+  // failed to load at start-up (so that it is kept aside before it is replaced).
+  SavedWork saved_work;
+  bool user_set_load_failed = false;
+  // Called once when the start-up questions are done and the sets are loaded, before the
+  // editor screen is first drawn; the command line restores recovered work here.
+  std::function<void(Editor&)> after_startup;
   // Undo and redo: of the drawings in every mode, of the screen pictures in bitmap mode.
   DrawingHistory drawing_history;
   ScreenHistory screen_history;

@@ -56,7 +56,7 @@ Resume EraseGlyphDefinition(Editor& editor) {
     editor.cursor_cell = editor.saved_cursor_cell;
     DrawCell(editor, 0, cursor.column, cursor.row);
     cell = 0;
-    for (int row = 0; row < kGlyphRows; ++row) editor.glyphs.Row(code, row) = 0;
+    editor.glyphs.SetImage(code, GlyphImage{});
   }
   DrawGlyphText(editor, "10ex", 36, 24);
   editor.cursor_cell = editor.saved_cursor_cell;

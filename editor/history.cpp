@@ -58,7 +58,7 @@ void DrawingHistory::CopyState(const Editor& editor) {
     state_->drawings.drawings[drawing] = editor.drawing_store.drawings[drawing];
     state_->names[drawing] = editor.drawing_names[drawing];
   }
-  state_->user_glyphs = editor.glyphs.user_glyph_set;
+  state_->user_glyphs = editor.glyphs.UserSet();
   state_->highest_installed_code = editor.highest_installed_code;
 }
 
@@ -108,7 +108,7 @@ void DrawingHistory::RecordName(const std::string& name, int drawing) {
 }
 
 void DrawingHistory::RecordGlyphs(const GlyphSets& glyphs) {
-  const GlyphSetStorage& set = glyphs.user_glyph_set;
+  const GlyphSetStorage& set = glyphs.UserSet();
   GlyphSetStorage& kept = state_->user_glyphs;
   for (int start = 0; start < kSetWords; start += kRun) {
     if (std::memcmp(&set[start], &kept[start], sizeof(uint16_t) * kRun) == 0) continue;

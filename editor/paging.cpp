@@ -62,11 +62,11 @@ void DrawLeftRulerCell(Editor& editor, int row) {
 
 void DrawWindowRow(Editor& editor, int row) {
   const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
-  const int drawing_row = editor.view_origin.row + row;
+  // Along a drawing row the cells lie kDrawingRows apart.
+  const GlyphCode* codes =
+      &drawing.cells[static_cast<size_t>(editor.view_origin.row + row + kDrawingRows * (editor.view_origin.column + kWindowFirstColumn))];
   std::array<CellRows, kWindowLastColumn - kWindowFirstColumn + 1> cells;  // every entry set below
-  for (int column = kWindowFirstColumn; column <= kWindowLastColumn; ++column) {
-    cells[column - kWindowFirstColumn] = CellRowsFor(editor, drawing.At(drawing_row, editor.view_origin.column + column));
-  }
+  for (size_t index = 0; index < cells.size(); ++index) cells[index] = CellRowsFor(editor, codes[index * kDrawingRows]);
   DrawCellRun(editor, cells, kWindowFirstColumn, row);
 }
 

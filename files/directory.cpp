@@ -34,6 +34,7 @@ void LoadSet(Editor& editor) {
   std::copy(names.begin(), names.end(), editor.drawing_names.begin());
   for (int drawing = 0; drawing < kSetNames; ++drawing) {
     LoadDrawingFile(editor, drawing, DrawingFileName(editor, editor.drawing_names[static_cast<size_t>(drawing)]));
+    MarkDrawingSaved(editor, drawing);
   }
 }
 

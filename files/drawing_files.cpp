@@ -112,6 +112,7 @@ Resume SaveDrawing(Editor& editor) {
   // complete, so a failed save never costs the earlier file of that name.
   SaveMemoryImage(editor.machine.drives, DrawingFileName(editor, name), DrawingWords(editor, editor.active_drawing),
                   DrawingFileBytes(editor.column_limit));
+  MarkDrawingSaved(editor, editor.active_drawing);
   if (ViewShowsBottomRightCorner(editor)) {
     DrawGlyphText(editor, name.substr(0, kStampLength), kStampScreenColumn, kStampScreenRow);
   }
@@ -122,6 +123,7 @@ Resume LoadDrawing(Editor& editor) {
   if (EnterDrawingName(editor, "load dwg. krv-art.") == NameEntryEnd::Abandoned) return LoadCleanUp(editor);
   DesignateHandler(editor, &HandleLoadFailure, "load drawing");
   LoadDrawingFile(editor, editor.active_drawing, DrawingFileName(editor, ActiveName(editor)));
+  MarkDrawingSaved(editor, editor.active_drawing);
   RedrawDrawingWindow(editor);
   return LoadCleanUp(editor);
 }

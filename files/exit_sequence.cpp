@@ -1,10 +1,13 @@
 #include "files/exit_sequence.h"
 
+#include <cstdio>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "core/ascii.h"
+#include "core/dos_error.h"
 #include "core/memory_image.h"
 #include "editor/cells.h"
 #include "editor/close_request.h"
@@ -53,9 +56,43 @@ Resume HandleExitFailure(Editor& editor, int code) {
   return Resume::LoopTop;
 }
 
+// The names a damaged user character file is kept under: KRV-CHRU.BAD, then KRV-CHR1.BAD,
+// KRV-CH12.BAD and so on, the number taking the end of the name.
+std::string DamagedCopyName(int number) {
+  const std::string base = "KRV-CHRU";
+  if (number == 0) return base + ".BAD";
+  const std::string digits = std::to_string(number);
+  return base.substr(0, base.size() - digits.size()) + digits + ".BAD";
+}
+
+constexpr int kDamagedCopies = 10000;
+
+// A user character file that failed to load is kept beside itself before the save replaces
+// it, under a name no earlier copy has. A missing file has nothing to keep.
+void KeepDamagedUserSet(Editor& editor) {
+  const Drives& drives = editor.machine.drives;
+  const std::string file_name = UserCharacterFileName(editor);
+  if (drives.List(SplitDrive(file_name).drive, SplitDrive(file_name).name).empty()) return;
+  for (int number = 0; number < kDamagedCopies; ++number) {
+    const std::string copy_name = DataFileName(editor, DamagedCopyName(number));
+    if (drives.CopyToNewFile(file_name, copy_name)) {
+      std::fprintf(stderr, "korvidex: the user character file %s did not load; it is kept as %s\n",
+                   drives.Resolve(file_name).string().c_str(), drives.Resolve(copy_name).string().c_str());
+      return;
+    }
+  }
+  // Every name is taken: the damaged file is not replaced.
+  throw DosError{dos_code::kTooManyFiles};
+}
+
 void SaveUserGlyphSet(Editor& editor) {
-  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.user_glyph_set,
+  if (editor.user_set_load_failed) {
+    KeepDamagedUserSet(editor);
+    editor.user_set_load_failed = false;
+  }
+  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.UserSet(),
                   kMemoryImageMaxBytes);
+  MarkUserSetSaved(editor);
 }
 
 }  // namespace

@@ -38,10 +38,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       Expect(step.seconds >= 0.0 && step.seconds < 86400.0, "a clock step lies within a day");
     } else if (step.kind == korvidex::ScriptStep::Kind::Wait) {
       Expect(step.seconds >= 0.0, "a wait never goes back in time");
+      Expect(step.seconds <= 86400.0, "a wait lasts a day at the most");
     } else if (step.kind == korvidex::ScriptStep::Kind::Screenshot) {
       Expect(!step.path.empty(), "a screenshot has a file to go to");
     }
   }
+  // Text kept whole types the same keys as text taken key by key.
+  std::vector<korvidex::ScriptStep> kept;
+  Expect(korvidex::ParseKeyScriptKeepingText(text, kept, error), "a script parses with its text kept whole");
+  size_t keys = 0;
+  for (const korvidex::ScriptStep& step : kept) {
+    if (step.kind == korvidex::ScriptStep::Kind::Text) {
+      Expect(!step.path.empty(), "kept text holds at least one character");
+      for (size_t k = 0; k < step.path.size(); ++k) {
+        const korvidex::ScriptStep& typed = steps[1 + keys + k];
+        Expect(typed.kind == korvidex::ScriptStep::Kind::Key && typed.key.Char() == static_cast<uint8_t>(step.path[k]) &&
+                   typed.shift_state == korvidex::TypedShiftState(step.path[k]),
+               "kept text types the keys of the text");
+      }
+      keys += step.path.size();
+    } else {
+      ++keys;
+    }
+  }
+  Expect(keys + 1 == steps.size(), "kept text stands for as many steps as its characters");
   // The same text parses to the same steps every time.
   std::vector<korvidex::ScriptStep> again;
   Expect(korvidex::ParseKeyScript(text, again, error) && again.size() + 1 == steps.size(),

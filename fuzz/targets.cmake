@@ -9,7 +9,8 @@ set(KORVIDEX_FUZZ_TARGETS
   key_script=korvidex_platform
   printer_stream=korvidex_print
   page_picture=korvidex_print
-  set_file=korvidex_files)
+  set_file=korvidex_files
+  recovery_file=korvidex_recovery)
 
 # korvidex_fuzz_target_parts(ENTRY NAME_VAR DEPS_VAR): splits one entry of the list.
 function(korvidex_fuzz_target_parts entry name_var deps_var)

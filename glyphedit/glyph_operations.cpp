@@ -126,9 +126,7 @@ void InstallObject(Editor& editor) {
         }
         if (code > editor.highest_installed_code) editor.highest_installed_code = static_cast<int16_t>(code);
         *drawing_cell = static_cast<GlyphCode>(code);
-        for (int glyph_row = 0; glyph_row < kGlyphRows; ++glyph_row) {
-          editor.glyphs.Row(code, glyph_row) = image[static_cast<size_t>(glyph_row)];
-        }
+        editor.glyphs.SetImage(code, image);
       }
       ShowHighestInstalledCode(editor);
     }

@@ -286,25 +286,98 @@ std::vector<uint8_t> Drives::ReadFile(std::string_view dos_name, size_t max_byte
   return bytes;
 }
 
+namespace {
+
+// Copies everything `from` holds, from its start, to the start of `to`. Returns 0 or errno.
+int CopyAll(int from, int to) {
+  if (::lseek(from, 0, SEEK_SET) < 0 || ::lseek(to, 0, SEEK_SET) < 0) return errno;
+  uint8_t chunk[1 << 14];
+  for (;;) {
+    const ssize_t got = ::read(from, chunk, sizeof chunk);
+    if (got < 0) {
+      if (errno == EINTR) continue;
+      return errno;
+    }
+    if (got == 0) return 0;
+    if (const int error = WriteAll(to, std::span<const uint8_t>(chunk, static_cast<size_t>(got))); error != 0) return error;
+  }
+}
+
+// Puts `bytes` (or, with a fault injected, half of them) at the start of `fd` and cuts the
+// file there. Returns 0 or errno.
+int Overwrite(int fd, std::span<const uint8_t> bytes) {
+  if (::lseek(fd, 0, SEEK_SET) < 0) return errno;
+  if (const int error = WriteAll(fd, bytes); error != 0) return error;
+  if (::ftruncate(fd, static_cast<off_t>(bytes.size())) != 0) return errno;
+  return ::fsync(fd) == 0 ? 0 : errno;
+}
+
+// A temporary file in `folder`; its name starts with a dot, so it is never an 8.3 name:
+// neither listings nor lookups can see it while it is being written.
+int MakeTemporary(const fs::path& folder, std::string& temp_name) {
+  temp_name = (folder / ".korvidex-XXXXXX").string();
+  return ::mkostemp(temp_name.data(), O_CLOEXEC);
+}
+
+// A file with more hard links is written where it is, so that every link sees the new bytes.
+// Its old bytes go first to a temporary copy: a write that fails part-way puts them back.
+void WriteInPlace(const fs::path& path, std::span<const uint8_t> bytes, int injected) {
+  FileDescriptor target(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
+  if (target.get() < 0) Fail(CodeForErrno(errno, Access::Write));
+  std::string backup_name;
+  FileDescriptor backup(MakeTemporary(path.parent_path(), backup_name));
+  if (backup.get() < 0) Fail(CodeForErrno(errno, Access::Write));
+  int error = CopyAll(target.get(), backup.get());
+  if (error == 0 && ::fsync(backup.get()) != 0) error = errno;
+  if (error != 0) {
+    backup.Close();
+    ::unlink(backup_name.c_str());
+    Fail(CodeForErrno(error, Access::Write));
+  }
+  error = Overwrite(target.get(), injected != 0 ? bytes.first(bytes.size() / 2) : bytes);
+  if (error == 0 && injected == 0) {
+    backup.Close();
+    ::unlink(backup_name.c_str());
+    return;
+  }
+  const off_t old_size = ::lseek(backup.get(), 0, SEEK_END);
+  const bool restored = old_size >= 0 && CopyAll(backup.get(), target.get()) == 0 &&
+                        ::ftruncate(target.get(), old_size) == 0 && ::fsync(target.get()) == 0;
+  backup.Close();
+  // Should the old bytes not go back, their copy stays: it is all that is left of them.
+  if (restored) ::unlink(backup_name.c_str());
+  Fail(injected != 0 ? injected : CodeForErrno(error, Access::Write));
+}
+
+}  // namespace
+
 void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes) const {
   const Resolved file = ResolveName(*this, dos_name);
   if (file.is_directory) Fail(dos_code::kPathAccessError);
+  const int injected = faults.fail_writes_with;
 
-  // The temporary name starts with a dot, so it is never an 8.3 name: neither listings nor
-  // lookups can see it while it is being written.
-  std::string temp_name = (file.path.parent_path() / ".korvidex-XXXXXX").string();
-  FileDescriptor fd(::mkostemp(temp_name.data(), O_CLOEXEC));
+  // The owner's write permission decides, not whether this process could write anyway: a
+  // file made read-only stays as it is, for root too.
+  struct stat old_file{};
+  const bool replacing = file.exists && ::lstat(file.path.c_str(), &old_file) == 0;
+  if (replacing && (old_file.st_mode & S_IWUSR) == 0) Fail(dos_code::kWriteProtected);
+  if (replacing && old_file.st_nlink > 1) return WriteInPlace(file.path, bytes, injected);
+  const mode_t mode = replacing ? (old_file.st_mode & 07777) : 0644;
+
+  std::string temp_name;
+  FileDescriptor fd(MakeTemporary(file.path.parent_path(), temp_name));
   if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Write));
 
   int error = 0;
-  int injected = 0;
-  if (faults.fail_writes_with != 0) {
+  if (injected != 0) {
     error = WriteAll(fd.get(), bytes.first(bytes.size() / 2));
-    injected = faults.fail_writes_with;
   } else {
     error = WriteAll(fd.get(), bytes);
   }
-  if (error == 0 && injected == 0 && ::fchmod(fd.get(), 0644) != 0) error = errno;
+  // The owner too, where this process may give it (root saving a user's file); elsewhere the
+  // file is the saver's, as any new file is. Before the mode, which a change of owner can clear.
+  if (error == 0 && injected == 0 && replacing) (void)!::fchown(fd.get(), old_file.st_uid, old_file.st_gid);
+  if (error == 0 && injected == 0 && ::fchmod(fd.get(), mode) != 0) error = errno;
   if (error == 0 && injected == 0 && ::fsync(fd.get()) != 0) error = errno;
   const int close_error = fd.Close();
   if (error == 0) error = close_error;
@@ -317,6 +390,33 @@ void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes
   // Make the rename itself durable; a failure here no longer loses anything.
   FileDescriptor folder(::open(file.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
   if (folder.get() >= 0) ::fsync(folder.get());
+}
+
+bool Drives::CopyToNewFile(std::string_view from, std::string_view to) const {
+  const Resolved source = ResolveName(*this, from);
+  const Resolved target = ResolveName(*this, to);
+  if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
+  if (!source.exists) Fail(dos_code::kFileNotFound);
+  if (source.is_directory) Fail(dos_code::kPathAccessError);
+  if (target.exists) return false;
+  if (faults.fail_writes_with != 0) Fail(faults.fail_writes_with);
+  FileDescriptor in(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
+  if (in.get() < 0) Fail(CodeForErrno(errno, Access::Read));
+  // O_EXCL: a file of that name that appeared meanwhile is not overwritten either.
+  FileDescriptor out(::open(target.path.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC | O_NOFOLLOW, 0644));
+  if (out.get() < 0) {
+    if (errno == EEXIST) return false;
+    Fail(CodeForErrno(errno, Access::Write));
+  }
+  int error = CopyAll(in.get(), out.get());
+  if (error == 0 && ::fsync(out.get()) != 0) error = errno;
+  const int close_error = out.Close();
+  if (error == 0) error = close_error;
+  if (error != 0) {
+    ::unlink(target.path.c_str());
+    Fail(CodeForErrno(error, Access::Write));
+  }
+  return true;
 }
 
 void Drives::WriteTextFile(std::string_view dos_name, std::string_view text) const {

@@ -59,7 +59,14 @@ class Drives {
   std::vector<uint8_t> ReadFile(std::string_view dos_name, size_t max_bytes = 1 << 20) const;
   // Creates or replaces the file. The bytes go to a temporary file in the drive folder that
   // replaces the old file only when complete, so a failed write leaves the old file intact.
+  // A file its owner may not write is never replaced (70, also for root). A replaced file
+  // keeps its permissions; one with several hard links is rewritten in place, with a copy of
+  // its old bytes beside it until the new ones are complete, so that the links stay joined.
   void WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes) const;
+  // Copies the file `from` to the new file `to`, byte for byte. Returns false, copying
+  // nothing, when `to` already exists; throws DosError when `from` cannot be read or the
+  // copy cannot be written (a failed copy leaves no file behind).
+  bool CopyToNewFile(std::string_view from, std::string_view to) const;
   void WriteTextFile(std::string_view dos_name, std::string_view text) const;
 
   // Files and folders of the drive whose names match an 8.3 pattern ("*.*" when empty),

@@ -21,16 +21,17 @@ HeadlessHost::HeadlessHost() = default;
 
 bool HeadlessHost::LoadScript(std::string_view text, KeyScriptError& error) {
   std::vector<ScriptStep> steps;
-  if (!ParseKeyScript(text, steps, error)) return false;
+  if (!ParseKeyScriptKeepingText(text, steps, error)) return false;
   steps_ = std::move(steps);
   next_ = 0;
+  typed_ = 0;
   wait_remaining_s_ = 0.0;
   return true;
 }
 
 void HeadlessHost::AddScript(std::string_view text) {
   KeyScriptError error;
-  if (!ParseKeyScript(text, steps_, error)) {
+  if (!ParseKeyScriptKeepingText(text, steps_, error)) {
     std::fprintf(stderr, "bad key script in a test, line %d column %d: %s\n", error.line, error.column,
                  error.message.c_str());
     std::abort();
@@ -63,6 +64,17 @@ void HeadlessHost::PumpInput(Keyboard& keyboard) {
       case ScriptStep::Kind::Screenshot:
         // Held until the program idles, so that the picture shows what the keys before it did.
         return;
+      case ScriptStep::Kind::Text: {
+        // One character of the text per poll, as a person types.
+        const char ch = step.path[typed_];
+        keyboard.Push(KeyText::Character(static_cast<uint8_t>(ch)),
+                      static_cast<uint8_t>(TypedShiftState(ch) | keyboard.LockState()));
+        if (++typed_ == step.path.size()) {
+          typed_ = 0;
+          ++next_;
+        }
+        return;
+      }
       case ScriptStep::Kind::Key:
         // An empty key (keypad 5 alone) is refused by the buffer: pressed, nothing arrives.
         keyboard.Push(step.key, static_cast<uint8_t>(step.shift_state | keyboard.LockState()));

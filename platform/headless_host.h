@@ -56,6 +56,7 @@ class HeadlessHost : public Host {
 
   std::vector<ScriptStep> steps_;
   size_t next_ = 0;
+  size_t typed_ = 0;  // characters of the current Text step handed over already
   double clock_s_ = 12 * 3600.0;
   double wait_remaining_s_ = 0.0;  // a wait in progress holds keys while this is above 0
   int beeps_ = 0;

@@ -7,6 +7,10 @@ namespace korvidex {
 class Keyboard;
 class Screen;
 
+// How often a window's input is looked at while the program works without waiting (a print
+// job testing for Esc): each look costs system calls on the display connection.
+inline constexpr double kWindowBusyInputIntervalS = 0.002;
+
 // Thrown when the run must end at the moment the program waits for a key: the end of a key
 // script, a close request that the program answers by quitting, a display that is gone. It
 // unwinds to the program driver, which ends the run normally. Besides DosError it is the
@@ -36,6 +40,10 @@ class Host {
 
   // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
   virtual void PumpInput(Keyboard& keyboard) = 0;
+  // The shortest time between two PumpInput calls while the program works without waiting
+  // (Machine::ReadKeyWhileBusy). 0 for input that costs nothing to look at, such as a key
+  // script, which then delivers its keys at every read as it always does.
+  virtual double BusyInputIntervalS() const { return 0.0; }
   // Shows the screen if it changed since it was last shown (at most once per refresh).
   virtual void Present(const Screen& screen) = 0;
   // Seconds since midnight (single precision is enough; the program rounds to float).

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <span>
 #include <string>
 
 namespace korvidex {
@@ -23,5 +24,14 @@ namespace korvidex {
 
 // Writes an 8-bit RGB image (w x h pixels, 3 bytes each, row after row) as PNG.
 bool WriteRgbPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
+
+// Writes an image of colour numbers (w x h pixels, one byte each, row after row, each a
+// place in `colours`) as a palette PNG sized to its content: the palette holds only the
+// colours used, at the fewest bits a pixel (1, 2, 4 or 8) that tell them apart.
+bool WriteIndexedPng(const std::string& path, int width, int height, std::span<const uint8_t> pixels,
+                     std::span<const Rgb> colours, std::string& error);
+// An RGB image as WriteRgbPng takes it, written as WriteIndexedPng writes it when it has
+// at most 256 colours (any picture of the screen), as RGB otherwise. Decodes to the same.
+bool WriteCompactPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
 
 }  // namespace korvidex

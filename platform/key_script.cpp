@@ -4,7 +4,9 @@
 #include <charconv>
 #include <cmath>
 #include <cstddef>
+#include <iterator>
 #include <optional>
+#include <string>
 
 #include "core/ascii.h"
 
@@ -185,10 +187,13 @@ bool HasScreenshotExtension(std::string_view path) {
 
 bool IsBlank(char ch) { return ch == ' ' || ch == '\t' || ch == '\r' || ch == '\n' || ch == '\f' || ch == '\v'; }
 
+// Whether typed text becomes one step per character or one step for the whole text.
+enum class TextSteps : uint8_t { PerKey, Whole };
+
 class Parser {
  public:
-  Parser(std::string_view text, std::vector<ScriptStep>& steps, KeyScriptError& error)
-      : text_(text), steps_(steps), error_(error) {}
+  Parser(std::string_view text, std::vector<ScriptStep>& steps, KeyScriptError& error, TextSteps text_steps)
+      : text_(text), steps_(steps), error_(error), text_steps_(text_steps) {}
 
   bool Run() {
     while (position_ < text_.size()) {
@@ -227,6 +232,7 @@ class Parser {
     const int start_line = line_;
     const int start_column = column_;
     Advance();
+    std::string typed;
     for (;;) {
       if (position_ >= text_.size() || text_[position_] == '\n') {
         return Fail(start_line, start_column, "text without its closing quote");
@@ -246,12 +252,22 @@ class Parser {
       }
       const auto byte = static_cast<unsigned char>(ch);
       if (byte < 32 || byte > 126) return Fail(line_, column_, "text may hold printable ASCII characters only");
-      const bool shifted = (ch >= 'A' && ch <= 'Z') || kShiftedSymbols.find(ch) != std::string_view::npos;
-      ScriptStep step;
-      step.key = KeyText::Character(byte);
-      step.shift_state = shifted ? shift::kLeftShift : 0;
-      steps_.push_back(step);
+      if (text_steps_ == TextSteps::Whole) {
+        typed += ch;
+      } else {
+        ScriptStep step;
+        step.key = KeyText::Character(byte);
+        step.shift_state = TypedShiftState(ch);
+        steps_.push_back(step);
+      }
       Advance();
+    }
+    if (!typed.empty()) {
+      typed.shrink_to_fit();
+      ScriptStep step;
+      step.kind = ScriptStep::Kind::Text;
+      step.path = std::move(typed);
+      steps_.push_back(std::move(step));
     }
     if (position_ < text_.size() && !IsBlank(text_[position_]) && text_[position_] != '#') {
       return Fail(line_, column_, "white space must follow the closing quote");
@@ -281,6 +297,7 @@ class Parser {
       const std::optional<double> seconds = ParseSeconds(token.substr(is_wait ? 5 : 6));
       if (!seconds) return fail("expected a number of seconds");
       if (!is_wait && *seconds >= kSecondsPerDay) return fail("the clock runs from 0 to 86399.99 seconds");
+      if (is_wait && *seconds > kSecondsPerDay) return fail("a wait is at most one day, 86400 seconds");
       ScriptStep step;
       step.kind = is_wait ? ScriptStep::Kind::Wait : ScriptStep::Kind::Clock;
       step.seconds = *seconds;
@@ -319,6 +336,7 @@ class Parser {
   std::string_view text_;
   std::vector<ScriptStep>& steps_;
   KeyScriptError& error_;
+  TextSteps text_steps_;
   size_t position_ = 0;
   int line_ = 1;
   int column_ = 1;
@@ -326,11 +344,24 @@ class Parser {
 
 }  // namespace
 
+uint8_t TypedShiftState(char ch) {
+  const bool shifted = (ch >= 'A' && ch <= 'Z') || kShiftedSymbols.find(ch) != std::string_view::npos;
+  return shifted ? shift::kLeftShift : 0;
+}
+
 bool ParseKeyScript(std::string_view text, std::vector<ScriptStep>& steps, KeyScriptError& error) {
   std::vector<ScriptStep> parsed;
-  Parser parser(text, parsed, error);
+  Parser parser(text, parsed, error, TextSteps::PerKey);
   if (!parser.Run()) return false;
-  steps.insert(steps.end(), parsed.begin(), parsed.end());
+  steps.insert(steps.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
+  return true;
+}
+
+bool ParseKeyScriptKeepingText(std::string_view text, std::vector<ScriptStep>& steps, KeyScriptError& error) {
+  std::vector<ScriptStep> parsed;
+  Parser parser(text, parsed, error, TextSteps::Whole);
+  if (!parser.Run()) return false;
+  steps.insert(steps.end(), std::make_move_iterator(parsed.begin()), std::make_move_iterator(parsed.end()));
   return true;
 }
 

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <chrono>
 #include <functional>
 #include <utility>
 
@@ -15,7 +16,13 @@ namespace korvidex {
 // fed and shown by a host.
 class Machine {
  public:
-  explicit Machine(Host& host) : host_(&host) {}
+  // A print job that waits for its target keeps the host's input moving and answers what
+  // the host reports, so that a window can still be closed and keys are not lost.
+  explicit Machine(Host& host) : host_(&host), busy_input_interval_(ToDuration(host.BusyInputIntervalS())) {
+    printer.SetInputPump([this] { PumpHost(); });
+  }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   Screen screen;
   Keyboard keyboard;
@@ -24,14 +31,33 @@ class Machine {
 
   Host& host() { return *host_; }
 
+  // Work done whenever the program waits (keeping the recovery copy, noticing a request to
+  // end). Every waiting loop passes through Idle, so this is the one place for it. May throw
+  // RunEnded.
+  std::function<void()> idle_work;
+
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
   // and answers what the host reported with it: each close request goes to the close
   // handler (which may put keys into the buffer or end the run); without one, a close ends
   // the run. A lost display ends the run.
   KeyText ReadKey() {
+    if (!keyboard.HasKey()) PumpHost();
+    return keyboard.ReadKey();
+  }
+  // ReadKey for work that reads the keyboard very often without waiting (a printout tests
+  // for Esc once per cell): the host is looked at no more often than it asks for, by the
+  // clock; keys already in the buffer are read at once.
+  KeyText ReadKeyWhileBusy() {
     if (!keyboard.HasKey()) {
-      host_->PumpInput(keyboard);
-      AnswerHostReports();
+      if (busy_input_interval_.count() == 0) {
+        PumpHost();
+      } else if (++busy_reads_ % kBusyReadsPerClockLook == 0) {
+        const auto now = std::chrono::steady_clock::now();
+        if (now - last_busy_pump_ >= busy_input_interval_) {
+          last_busy_pump_ = now;
+          PumpHost();
+        }
+      }
     }
     return keyboard.ReadKey();
   }
@@ -43,6 +69,7 @@ class Machine {
   // Called by a waiting loop whose poll found no key: shows the screen and sleeps until
   // input or `max_wait_s`, whichever is first. Never spins.
   void Idle(double max_wait_s) {
+    if (idle_work) idle_work();
     host_->Present(screen);
     host_->Idle(max_wait_s);
   }
@@ -62,6 +89,17 @@ class Machine {
   void Beep() { host_->Beep(); }
 
  private:
+  // The clock is looked at every few reads only: reading it costs more than a buffer read.
+  static constexpr unsigned kBusyReadsPerClockLook = 16;
+  static std::chrono::steady_clock::duration ToDuration(double seconds) {
+    return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
+  }
+
+  void PumpHost() {
+    host_->PumpInput(keyboard);
+    AnswerHostReports();
+  }
+
   void AnswerHostReports() {
     if (host_->DisplayLost()) throw RunEnded{};
     for (int requests = host_->TakeCloseRequests(); requests > 0; --requests) {
@@ -72,6 +110,9 @@ class Machine {
 
   Host* host_;
   std::function<void()> close_handler_;
+  std::chrono::steady_clock::duration busy_input_interval_;
+  std::chrono::steady_clock::time_point last_busy_pump_{};
+  unsigned busy_reads_ = 0;
 };
 
 }  // namespace korvidex

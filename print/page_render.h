@@ -1,5 +1,6 @@
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <span>
 #include <vector>
@@ -52,5 +53,15 @@ struct PagePicture {
 };
 inline constexpr int kPictureMarginPx = 54;  // 1/4 inch
 PagePicture RenderPagePicture(const PrintedPage& page);
+
+// The same picture as grey levels, one byte a pixel; a pixel of level g has the colour
+// PageInkColour(g) (white paper is 255). A quarter of the memory of the RGB form.
+struct PageGreyPicture {
+  int width_px = 0;
+  int height_px = 0;
+  std::vector<uint8_t> grey;
+};
+PageGreyPicture RenderPageGrey(const PrintedPage& page);
+std::array<uint8_t, 3> PageInkColour(uint8_t grey);
 
 }  // namespace korvidex

@@ -90,11 +90,13 @@ std::optional<PrintOptions> AskOptions(Editor& editor) {
 }
 
 // Reads the keyboard once per emitted cell, as the head works through the band. Every key
-// read is used up; Esc among them makes the band the last one.
+// read is used up; Esc among them makes the band the last one. A window's input is looked
+// at every few milliseconds only, which keeps a printout from costing more in a window
+// than headless.
 bool EscDuringBand(Editor& editor, int cells) {
   bool esc = false;
   for (int cell = 0; cell < cells; ++cell) {
-    if (editor.machine.ReadKey().Is(key::kEsc)) esc = true;
+    if (editor.machine.ReadKeyWhileBusy().Is(key::kEsc)) esc = true;
   }
   return esc;
 }

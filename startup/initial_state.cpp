@@ -1,5 +1,8 @@
 #include "startup/initial_state.h"
 
+#include <algorithm>
+#include <span>
+
 #include "editor/editor.h"
 
 namespace korvidex {
@@ -17,8 +20,9 @@ void ResetCellBlock(CellBlock& block) {
 
 void SetInitialState(Editor& editor) {
   // The large tables are cleared in place: they are far too big for temporaries.
-  editor.glyphs.main_glyph_set.fill(0);
-  editor.glyphs.user_glyph_set.fill(0);
+  for (const GlyphSetId id : {GlyphSetId::Main, GlyphSetId::User}) {
+    editor.glyphs.LoadSet(id, [](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
+  }
   for (CellGrid& drawing : editor.drawing_store.drawings) drawing.cells.fill(0);
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);
@@ -29,6 +33,7 @@ void SetInitialState(Editor& editor) {
   editor.area_mark = AreaMark{};
   editor.area_extent = AreaExtent{};
   editor.highest_installed_code = kHighestInstalledStart;
+  editor.user_set_load_failed = false;
 
   editor.settings = Settings{};
   editor.drive_letter = "A";

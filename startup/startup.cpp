@@ -52,6 +52,15 @@ Resume ReportAndAskAgain(Editor& editor, int code) {
   return Resume::StartupQuestions;
 }
 
+// The start-up questions are over and the sets are loaded (or the user set has failed):
+// what is in memory now counts as saved, and the program's surroundings get their turn.
+Resume FinishStartup(Editor& editor) {
+  editor.screen().ClearScreen();
+  MarkAllSaved(editor);
+  if (editor.after_startup) editor.after_startup(editor);
+  return Resume::Redraw;
+}
+
 }  // namespace
 
 Resume H1(Editor& editor, int code) { return ReportAndAskAgain(editor, code); }
@@ -59,8 +68,8 @@ Resume H1(Editor& editor, int code) { return ReportAndAskAgain(editor, code); }
 Resume H2(Editor& editor, int code) { return ReportAndAskAgain(editor, code); }
 
 Resume H3(Editor& editor, int /*code*/) {
-  editor.screen().ClearScreen();
-  return Resume::Redraw;
+  editor.user_set_load_failed = true;
+  return FinishStartup(editor);
 }
 
 Resume RunStartup(Editor& editor) {
@@ -101,15 +110,16 @@ Resume StartupQuestions(Editor& editor) {
 
   DesignateHandler(editor, H2, "H2");
   editor.settings = ReadSettingsFile(editor.machine.drives, SettingsFileName(editor));
-  LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHR.DA" + editor.main_set_letter),
-                  std::span<uint16_t>(editor.glyphs.main_glyph_set));
+  editor.glyphs.LoadSet(GlyphSetId::Main, [&](std::span<uint16_t> set) {
+    LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHR.DA" + editor.main_set_letter), set);
+  });
 
   DesignateHandler(editor, H3, "H3");
-  LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter),
-                  std::span<uint16_t>(editor.glyphs.user_glyph_set));
-
-  editor.screen().ClearScreen();
-  return Resume::Redraw;
+  editor.glyphs.LoadSet(GlyphSetId::User, [&](std::span<uint16_t> set) {
+    LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter), set);
+  });
+  editor.user_set_load_failed = false;
+  return FinishStartup(editor);
 }
 
 }  // namespace korvidex

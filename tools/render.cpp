@@ -10,6 +10,7 @@
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "core/screen.h"
+#include "platform/host_file.h"
 #include "platform/image_output.h"
 
 namespace korvidex {
@@ -119,25 +120,27 @@ int CountUsed(const GlyphSetStorage& set) {
   return used;
 }
 
-bool ReadHostFile(const std::string& path, std::vector<uint8_t>& bytes) {
-  std::ifstream in(path, std::ios::binary);
-  if (!in) return false;
-  bytes.assign(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
-  return true;
-}
+// How loading a file named on the command line went, as the command's exit status: a folder
+// or a file this user may not read is a bad command line (1); a missing file or one that is no
+// image is a failure (2).
+constexpr int kLoaded = 0;
+constexpr int kUnreadable = 1;
+constexpr int kNotAnImage = 2;
 
 // Loads a memory-image file from a host path into `target`; prints the reason on failure.
-bool LoadImage(const std::string& path, std::span<uint16_t> target) {
+// Nothing past the largest image is read, so a device without end costs no more than that.
+int LoadImage(const std::string& path, std::span<uint16_t> target) {
   std::vector<uint8_t> bytes;
-  if (!ReadHostFile(path, bytes)) {
-    std::cerr << "render: cannot read " << path << "\n";
-    return false;
+  const HostFileRead read = ReadHostFile(path, kMemoryImageHeaderBytes + kMemoryImageMaxBytes, bytes);
+  if (!read.ok) {
+    std::cerr << "render: " << path << " " << read.error << "\n";
+    return read.not_a_file ? kUnreadable : kNotAnImage;
   }
   if (ParseMemoryImage(bytes, target) != MemoryImageResult::Done) {
     std::cerr << "render: " << path << " is not a memory-image file or is cut short\n";
-    return false;
+    return kNotAnImage;
   }
-  return true;
+  return kLoaded;
 }
 
 bool LoadShipped(const char* name, std::span<uint16_t> target) {
@@ -147,7 +150,7 @@ bool LoadShipped(const char* name, std::span<uint16_t> target) {
 
 bool Write(const RgbImage& image, const std::string& path) {
   std::string error;
-  if (!WriteRgbPng(path, image.width, image.height, image.rgb.data(), error)) {
+  if (!WriteCompactPng(path, image.width, image.height, image.rgb.data(), error)) {
     std::cerr << "render: " << error << "\n";
     return false;
   }
@@ -156,7 +159,8 @@ bool Write(const RgbImage& image, const std::string& path) {
 
 int Usage() {
   std::cerr << "usage: korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
-               "       korvidex render --sheet CHARACTER-FILE OUT.png\n";
+               "       korvidex render --sheet CHARACTER-FILE OUT.png\n"
+               "       korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n";
   return 1;
 }
 
@@ -166,7 +170,116 @@ bool IsUserSetName(const std::string& path) {
   return name.rfind("KRV-CHRU", 0) == 0;
 }
 
+constexpr int kPaletteColumns = 4, kPaletteRows = 21, kVariants = 4;
+
+int PaletteCode(int column, int row, int variant) { return 128 + 84 * column + 4 * row + variant; }
+
+std::string NameOf(const CompiledGlyphSet& source, int code) {
+  const auto found = source.names.find(code);
+  return found == source.names.end() ? std::string("-") : found->second;
+}
+
+GlyphImage SourceImage(const CompiledGlyphSet& source, int code) { return SetImage(source.storage, code); }
+
+// A glyph or drawing source is a few hundred kilobytes at the most; nothing past this is read.
+constexpr size_t kLargestSourceBytes = 16u << 20;
+
+bool ReadTextFile(const std::string& path, std::string& text) {
+  std::vector<uint8_t> bytes;
+  const HostFileRead read = ReadHostFile(path, kLargestSourceBytes, bytes);
+  if (!read.ok || read.longer) {
+    std::cerr << "render: " << path << " " << (read.ok ? "is too long for a source" : read.error) << "\n";
+    return false;
+  }
+  text.assign(bytes.begin(), bytes.end());
+  return true;
+}
+
+bool WriteTextFile(const std::string& path, const std::string& text) {
+  std::ofstream out(path, std::ios::binary);
+  out << text;
+  out.close();
+  if (!out) {
+    std::cerr << "render: cannot write " << path << "\n";
+    return false;
+  }
+  return true;
+}
+
+int RunChartCommand(const std::vector<std::string>& args) {
+  if (args.size() != 4) return Usage();
+  std::string text;
+  if (!ReadTextFile(args[1], text)) return 2;
+  static CompiledGlyphSet source;  // 64 KiB of storage: kept off the stack
+  SourceError error;
+  if (!CompileGlyphSource(text, source, error)) {
+    std::cerr << "render: " << args[1] << ":" << error.line << ": " << error.message << "\n";
+    return 2;
+  }
+  if (source.kind != GlyphSetKind::Main) {
+    std::cerr << "render: " << args[1] << " is not a main set: only a main set has a palette\n";
+    return 2;
+  }
+  if (!Write(RenderPaletteChart(source), args[2])) return 2;
+  const std::string picture = args[2].substr(args[2].find_last_of('/') == std::string::npos ? 0 : args[2].find_last_of('/') + 1);
+  std::string title = args[1].substr(args[1].find_last_of('/') == std::string::npos ? 0 : args[1].find_last_of('/') + 1);
+  title = title.substr(0, title.find('.'));
+  return WriteTextFile(args[3], PaletteChartMarkdown(source, "Palette chart: " + title, picture)) ? 0 : 2;
+}
+
 }  // namespace
+
+RgbImage RenderPaletteChart(const CompiledGlyphSet& source) {
+  size_t longest = 0;
+  for (int column = 0; column < kPaletteColumns; ++column)
+    for (int row = 0; row < kPaletteRows; ++row)
+      for (int variant = 0; variant < kVariants; ++variant)
+        longest = std::max(longest, NameOf(source, PaletteCode(column, row, variant)).size());
+  // An entry: the glyph as the editor shows it, enlarged, then its code over its name.
+  const int entry_width = 8 + 6 + kGlyphPx + 8 + static_cast<int>(longest) * 8 + 16;
+  constexpr int kRowHeight = kGlyphPx + 8, kLabelWidth = 64, kHeader = 20;
+  const int width = 8 + kLabelWidth + kVariants * entry_width;
+  const int height = 8 + kPaletteColumns * (kHeader + kPaletteRows * kRowHeight + 8);
+  Canvas canvas(width, height, kSheetBackground);
+  int top = 8;
+  for (int column = 0; column < kPaletteColumns; ++column) {
+    canvas.Text("palette column " + std::to_string(column) + ": variants 0..3 (Alt-R) of each row", 8, top,
+                kLabelColour);
+    top += kHeader;
+    for (int row = 0; row < kPaletteRows; ++row) {
+      const int y = top + row * kRowHeight;
+      canvas.Text("row " + std::to_string(row), 8, y + (kGlyphPx - 8) / 2, kLabelColour);
+      for (int variant = 0; variant < kVariants; ++variant) {
+        const int code = PaletteCode(column, row, variant);
+        const int x = 8 + kLabelWidth + variant * entry_width;
+        const GlyphImage image = SourceImage(source, code);
+        canvas.Glyph(image, x, y + (kGlyphPx - 8) / 2, 1);
+        canvas.Glyph(image, x + 14, y, kSheetScale);
+        canvas.Text(Code(code), x + 14 + kGlyphPx + 8, y + 2, kLabelColour);
+        canvas.Text(NameOf(source, code), x + 14 + kGlyphPx + 8, y + 14, kLabelColour);
+      }
+    }
+    top += kPaletteRows * kRowHeight + 8;
+  }
+  return canvas.Take();
+}
+
+std::string PaletteChartMarkdown(const CompiledGlyphSet& source, std::string_view title, std::string_view picture_file) {
+  std::string page = "# " + std::string(title) + "\n\n";
+  page += "Palette glyph code = 128 + 84 x column + 4 x row + variant. PgUp and PgDn move through the rows, Tab "
+          "through the columns; Enter places variant 0 and Alt-R the next variant.\n\n";
+  page += "![palette chart](" + std::string(picture_file) + ")\n";
+  for (int column = 0; column < kPaletteColumns; ++column) {
+    page += "\n## Column " + std::to_string(column) + "\n\n| row | variant | code | name |\n|---:|---:|---:|---|\n";
+    for (int row = 0; row < kPaletteRows; ++row)
+      for (int variant = 0; variant < kVariants; ++variant) {
+        const int code = PaletteCode(column, row, variant);
+        page += "| " + std::to_string(row) + " | " + std::to_string(variant) + " | " + std::to_string(code) + " | " +
+                NameOf(source, code) + " |\n";
+      }
+  }
+  return page;
+}
 
 RgbImage RenderDrawing(const CellGrid& drawing, const GlyphSets& sets, int column_limit) {
   const int last_column = column_limit == kSmallColumnLimit ? kSmallColumnLimit : kLargeColumnLimit - 1;
@@ -219,10 +332,11 @@ RgbImage RenderSheet(const GlyphSetStorage& set, SheetKind kind) {
 
 int RunRenderCommand(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
+  if (!args.empty() && args[0] == "--chart") return RunChartCommand(args);
   if (!args.empty() && args[0] == "--sheet") {
     if (args.size() != 3) return Usage();
     GlyphSetStorage set{};
-    if (!LoadImage(args[1], set)) return 2;
+    if (const int status = LoadImage(args[1], set); status != kLoaded) return status;
     return Write(RenderSheet(set, IsUserSetName(args[1]) ? SheetKind::User : SheetKind::Main), args[2]) ? 0 : 2;
   }
   std::vector<std::string> positional;
@@ -244,13 +358,18 @@ int RunRenderCommand(int argc, char** argv) {
   if (positional.size() != 2) return Usage();
   static GlyphSets sets;  // 128 KiB: kept off the stack
   sets = GlyphSets{};
-  if (chars.empty() ? !LoadShipped("KRV-CHR.DAE", sets.main_glyph_set) : !LoadImage(chars, sets.main_glyph_set)) return 2;
-  if (user_chars.empty() ? !LoadShipped("KRV-CHRU.DAE", sets.user_glyph_set) : !LoadImage(user_chars, sets.user_glyph_set))
-    return 2;
+  const auto load_set = [](GlyphSetId id, const std::string& path, const char* shipped) {
+    return sets.LoadSet(id, [&](std::span<uint16_t> target) {
+      if (path.empty()) return LoadShipped(shipped, target) ? kLoaded : kNotAnImage;
+      return LoadImage(path, target);
+    });
+  };
+  if (const int status = load_set(GlyphSetId::Main, chars, "KRV-CHR.DAE"); status != kLoaded) return status;
+  if (const int status = load_set(GlyphSetId::User, user_chars, "KRV-CHRU.DAE"); status != kLoaded) return status;
   static CellGrid drawing;
   drawing = CellGrid{};
-  if (!LoadImage(positional[0], std::span<uint16_t>(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size())))
-    return 2;
+  const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
+  if (const int status = LoadImage(positional[0], cells); status != kLoaded) return status;
   return Write(RenderDrawing(drawing, sets, small ? kSmallColumnLimit : kLargeColumnLimit), positional[1]) ? 0 : 2;
 }
 

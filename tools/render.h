@@ -6,11 +6,13 @@
 
 #include "core/drawing_store.h"
 #include "core/glyph_sets.h"
+#include "tools/source/glyph_source.h"
 
 namespace korvidex {
 
 // `korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]` and
-// `korvidex render --sheet CHARACTER-FILE OUT.png`. `argv[0]` is "render". Returns the exit
+// `korvidex render --sheet CHARACTER-FILE OUT.png` and
+// `korvidex render --chart GLYPH-SOURCE OUT.png OUT.md`. `argv[0]` is "render". Returns the exit
 // status (0 done, 1 bad command line, 2 failure) after printing any error to stderr.
 int RunRenderCommand(int argc, char** argv);
 
@@ -29,5 +31,13 @@ enum class SheetKind : uint8_t { Main, User };
 // row, the ruler and mark codes, then every non-empty glyph with its code; for a user set
 // every non-empty glyph with its code.
 RgbImage RenderSheet(const GlyphSetStorage& set, SheetKind kind);
+
+// The palette chart of a main set's source: for every palette column and row, the picture of
+// each variant at one and at three screen pixels a pixel, its code and its name.
+RgbImage RenderPaletteChart(const CompiledGlyphSet& source);
+
+// The same chart as a Markdown page headed `title`: the picture `picture_file` (a path relative
+// to the page), then one table a palette column of row, variant, code and name.
+std::string PaletteChartMarkdown(const CompiledGlyphSet& source, std::string_view title, std::string_view picture_file);
 
 }  // namespace korvidex

@@ -3,6 +3,7 @@
 
 #include <emscripten.h>
 
+#include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "app/data_folder.h"
+#include "app/recovery_session.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
@@ -18,7 +20,6 @@
 #include "platform/image_output.h"
 #include "platform/machine.h"
 #include "print/page_render.h"
-#include "program/driver.h"
 #include "web/web_host.h"
 
 namespace korvidex {
@@ -29,6 +30,8 @@ constexpr const char* kDataFolder = "/data";
 WebHost* g_web_host = nullptr;
 
 EM_JS(void, ShowProgramEnd, (const char* text), { Module.korvidexPage.programEnded(UTF8ToString(text)); });
+
+EM_JS(int, PageAsksToRecover, (), { return new URLSearchParams(location.search).has("recover") ? 1 : 0; });
 
 // Drive A gets the shipped files on a first visit; B to D are empty folders the page can
 // upload into.
@@ -67,7 +70,11 @@ int Run() {
   std::string end = "The program has ended.";
   try {
     auto editor = std::make_unique<Editor>(*machine);
-    RunProgram(*editor);
+    // Unsaved work is kept in the data folder's RECOVER folder, in the browser like the
+    // drives; the page address ending in "?recover" restores the newest copy.
+    RecoverySession session(data_dir, PageAsksToRecover() ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
+    session.Announce(*machine);
+    RunWithRecovery(*editor, session);
   } catch (const DosError& failure) {
     end = "unhandled error code " + std::to_string(failure.code);
   }
@@ -97,9 +104,9 @@ EMSCRIPTEN_KEEPALIVE void korvidex_set_arrows_as_keypad(int on) {
 }
 
 // Writes the page picture of the print job `stream_path` to `picture_path` as PNG, with the
-// page renderer of `korvidex render-print`. Returns 0, or 2 when the job cannot be read or
-// the picture cannot be written. (The command itself reads through iostreams, which would
-// more than double the size of the page's program.)
+// page renderer and palette of `korvidex render-print`. Returns 0, or 2 when the job cannot
+// be read or the picture cannot be written. (The command itself is built with the PDF
+// writer, which the page leaves out.)
 EMSCRIPTEN_KEEPALIVE int korvidex_render_print(const char* stream_path, const char* picture_path) {
   std::vector<uint8_t> stream;
   std::FILE* file = std::fopen(stream_path, "rb");
@@ -111,9 +118,15 @@ EMSCRIPTEN_KEEPALIVE int korvidex_render_print(const char* stream_path, const ch
   std::fclose(file);
   if (failed) return 2;
   korvidex::PageReport report;
-  const korvidex::PagePicture picture = korvidex::RenderPagePicture(korvidex::ReadPrinterStream(stream, report));
+  const korvidex::PageGreyPicture picture = korvidex::RenderPageGrey(korvidex::ReadPrinterStream(stream, report));
+  // The colours of render-print's palette PNG, one for each grey level of ink.
+  std::array<korvidex::Rgb, 256> colours{};
+  for (size_t grey = 0; grey < colours.size(); ++grey) {
+    const std::array<uint8_t, 3> colour = korvidex::PageInkColour(static_cast<uint8_t>(grey));
+    colours[grey] = korvidex::Rgb{colour[0], colour[1], colour[2]};
+  }
   std::string error;
-  return korvidex::WriteRgbPng(picture_path, picture.width_px, picture.height_px, picture.rgb.data(), error) ? 0 : 2;
+  return korvidex::WriteIndexedPng(picture_path, picture.width_px, picture.height_px, picture.grey, colours, error) ? 0 : 2;
 }
 
 }

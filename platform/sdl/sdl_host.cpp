@@ -223,7 +223,7 @@ void SdlHost::WriteScreenshotPng(const std::string& path) {
     }
   }
   std::string error;
-  if (!WriteRgbPng(path, kShotWidth, kShotHeight, rgb.data(), error)) {
+  if (!WriteCompactPng(path, kShotWidth, kShotHeight, rgb.data(), error)) {
     std::fprintf(stderr, "korvidex: screenshot not written: %s\n", error.c_str());
     Beep();
   }

@@ -53,6 +53,7 @@ class SdlHost : public Host {
   const std::string& OpenError() const { return open_error_; }
 
   void PumpInput(Keyboard& keyboard) override;
+  double BusyInputIntervalS() const override { return kWindowBusyInputIntervalS; }
   void Present(const Screen& screen) override;
   double SecondsSinceMidnight() override;
   void Idle(double timeout_s) override;

@@ -102,6 +102,54 @@ TEST(CommandLine, RefusesMalformedCommandLinesWithAReason) {
   }
 }
 
+TEST(CommandLine, PdfAndLpTargetsAndThePaperOfPdfs) {
+  const CommandLine parsed = ParseCommandLine(std::vector<std::string>{
+      "--printer", "LPT1=pdf:/tmp/jobs/", "--printer", "LPT2=lp:", "--printer", "COM1=lp:Office_2", "--paper", "A4"});
+  ASSERT_TRUE(parsed.options) << parsed.error;
+  const Options& options = *parsed.options;
+  ASSERT_EQ(options.printers.size(), 3u);
+  EXPECT_EQ(options.printers[0].target.kind, PrinterTarget::Kind::Pdf);
+  EXPECT_EQ(options.printers[0].target.location, "/tmp/jobs/");
+  EXPECT_EQ(options.printers[1].target.kind, PrinterTarget::Kind::Lp);
+  EXPECT_EQ(options.printers[1].target.location, "");
+  EXPECT_EQ(options.printers[2].target.location, "Office_2");
+  EXPECT_EQ(options.paper, Paper::A4);
+  EXPECT_EQ(ParseCommandLine(std::vector<std::string>{}).options->paper, Paper::Letter);
+
+  // A printer name goes to lp as one argument: nothing that could read as an option or more.
+  for (const std::vector<std::string>& args : std::vector<std::vector<std::string>>{
+           {"--printer", "LPT1=lp:-o raw"}, {"--printer", "LPT1=lp:a;b"}, {"--printer", "LPT1=pdf:"},
+           {"--paper", "legal"}, {"--paper"}}) {
+    const CommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.options) << args.back();
+    EXPECT_FALSE(refused.error.empty()) << args.back();
+  }
+}
+
+TEST(CommandLine, RecoverIsAnOptionOfTheEditorAndDiscardRecoveryTakesOnlyTheDataFolder) {
+  const CommandLine recover = Parse({"--headless", "--keys", "-", "--recover"});
+  ASSERT_TRUE(recover.options) << recover.error;
+  EXPECT_EQ(recover.options->command, CliCommand::Editor);
+  EXPECT_TRUE(recover.options->recover);
+  EXPECT_FALSE(Parse({}).options->recover);
+
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--discard-recovery"}, std::vector<std::string>{"--data", "/d", "--discard-recovery"}}) {
+    const CommandLine discard = ParseCommandLine(args);
+    ASSERT_TRUE(discard.options) << discard.error;
+    EXPECT_EQ(discard.options->command, CliCommand::DiscardRecovery);
+  }
+  EXPECT_EQ(Parse({"--discard-recovery", "--data=/d"}).options->data_dir, "/d");
+  for (const std::vector<std::string>& args : {std::vector<std::string>{"--discard-recovery", "--recover"},
+                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"}}) {
+    const CommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.options) << args[1];
+    EXPECT_FALSE(refused.error.empty());
+  }
+  EXPECT_NE(UsageText().find("--recover"), std::string_view::npos);
+  EXPECT_NE(UsageText().find("--discard-recovery"), std::string_view::npos);
+}
+
 TEST(CommandLine, DefaultDataFolderPrefersTheVariableThenHome) {
   EXPECT_EQ(DefaultDataFolder("/data", "/home/u"), "/data");
   EXPECT_EQ(DefaultDataFolder("", "/home/u"), "/home/u/.local/share/korvidex");

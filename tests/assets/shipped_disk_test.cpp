@@ -16,19 +16,26 @@ std::string Text(std::span<const uint8_t> bytes) { return {bytes.begin(), bytes.
 TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
   const std::vector<std::string> expected = {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG",
                                              "KRV-PRN.CDE", "KRV-ART4.FLS", "KRV-ART.DIC", "KRV-ART.TMP",
-                                             "KRV-ART.SCL", "KRV-ART.LYO"};
+                                             "KRV-ART.SCL", "KRV-ART.LYO", "KRV-ART.FLT", "KRV-ART.DRV",
+                                             "KRV-ART.CNT", "KRV-ART.PCB", "KRV-ART.FLO", "KRV-ART.BLK",
+                                             "KRV-ART.WIR", "KRV-ART.CTE", "KRV-ART.CTG"};
   for (const std::string& name : expected) EXPECT_NE(FindShippedFile(name.c_str()), nullptr) << name;
   EXPECT_EQ(ShippedFiles().size(), expected.size());
   for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG"})
     EXPECT_EQ(FindShippedFile(name)->bytes.size(), 65542u) << name;
   EXPECT_EQ(Text(FindShippedFile("KRV-PRN.CDE")->bytes), "\"LPT1\",74,24,74,11,5,76,192,3,\"M\"\r\n");
-  EXPECT_EQ(Text(FindShippedFile("KRV-ART4.FLS")->bytes), "\"dic\",\"tmp\",\"scl\",\"lyo\"\r\n");
+  // The first-run set names the four electronics samples.
+  EXPECT_EQ(Text(FindShippedFile("KRV-ART4.FLS")->bytes), "\"flt\",\"drv\",\"cnt\",\"pcb\"\r\n");
 }
 
 TEST(SampleDrawings, AreLargeDrawingFilesWhoseEveryCodeHasAPicture) {
   static GlyphSets sets;
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, sets.main_glyph_set), MemoryImageResult::Done);
-  ASSERT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, sets.user_glyph_set), MemoryImageResult::Done);
+  ASSERT_EQ(sets.LoadSet(GlyphSetId::Main,
+                         [](std::span<uint16_t> set) { return ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, set); }),
+            MemoryImageResult::Done);
+  ASSERT_EQ(sets.LoadSet(GlyphSetId::User,
+                         [](std::span<uint16_t> set) { return ParseMemoryImage(FindShippedFile("KRV-CHRU.DAE")->bytes, set); }),
+            MemoryImageResult::Done);
   for (const char* name : {"dic", "tmp", "scl", "lyo"}) {
     const std::string file_name = std::string("KRV-ART.") + name;
     std::string upper = file_name;

@@ -1,4 +1,8 @@
-# cmake -DBINARY=PATH -P links_no_sdl.cmake: fails when the executable at PATH loads SDL.
+# cmake -DBINARY=PATH -P links_no_sdl.cmake: fails when the executable at PATH loads SDL
+# (or, with -DLIBRARY=libNAME, that library).
+if(NOT LIBRARY)
+  set(LIBRARY libSDL)
+endif()
 execute_process(COMMAND ldd ${BINARY} OUTPUT_VARIABLE libraries ERROR_VARIABLE problem RESULT_VARIABLE status)
 if(NOT status EQUAL 0)
   message(FATAL_ERROR "ldd ${BINARY} failed: ${problem}")
@@ -6,7 +10,7 @@ endif()
 if(NOT libraries MATCHES "libc\\.so")
   message(FATAL_ERROR "ldd ${BINARY} listed no C library, so its list cannot be trusted:\n${libraries}")
 endif()
-string(REGEX MATCH "[^\n]*libSDL[^\n]*" sdl "${libraries}")
-if(sdl)
-  message(FATAL_ERROR "${BINARY} links SDL: ${sdl}")
+string(REGEX MATCH "[^\n]*${LIBRARY}[^\n]*" found "${libraries}")
+if(found)
+  message(FATAL_ERROR "${BINARY} links ${LIBRARY}: ${found}")
 endif()

@@ -97,6 +97,55 @@ TEST(CellRowPut, DrawsWhatPuttingEachCellAloneDraws) {
   }
 }
 
+// Pictures kept cell-major, each code's eight rows side by side (as the glyph sets keep
+// them for drawing), alone and mixed with pictures whose rows lie apart.
+TEST(CellRowPut, CellMajorPicturesDrawWhatPuttingEachCellAloneDraws) {
+  const CellPictures pictures;
+  std::vector<uint16_t> cell_major(8 * 64);
+  for (size_t i = 0; i < cell_major.size(); ++i) cell_major[i] = static_cast<uint16_t>(0x3B9D * i + 0x5A5A);
+  const auto picture = [&](int code) { return CellRows{&cell_major[static_cast<size_t>(8 * code)], 1}; };
+  for (const bool mixed : {false, true}) {
+    for (int count = 1; count <= 13; ++count) {
+      std::vector<CellRows> cells;
+      for (int i = 0; i < count; ++i) cells.push_back(mixed && i % 5 == 3 ? pictures.Glyph(i) : picture(11 * i % 64));
+      Screen one_by_one = BusyScreen(ScreenMode::Graphics320);
+      Screen at_once = one_by_one;
+      for (int i = 0; i < count; ++i) {
+        std::array<uint16_t, 10> block{16, 8};
+        for (int row = 0; row < 8; ++row) block[2 + row] = cells[i].first[cells[i].step * row];
+        ASSERT_EQ(one_by_one.PutImage(8 * (1 + i), 4, block, PutMode::Replace), ImageResult::Done);
+      }
+      ASSERT_EQ(at_once.PutCellRow(8, 4, cells), ImageResult::Done) << count;
+      EXPECT_EQ(at_once.Video(), one_by_one.Video()) << count << (mixed ? " mixed" : "");
+    }
+  }
+}
+
+// A narrow block replacing the last pixels of video memory touches nothing beyond them.
+TEST(NarrowBlockPut, TheLastRowsOfTheScreenTakeTheBlockExactly) {
+  const std::array<uint16_t, 10> block{16, 8, 0xA55A, 0x0FF0, 0xC33C, 0x1234, 0x8001, 0x7FFE, 0x5AA5, 0xF00F};
+  for (const int x : {304, 311, 312}) {
+    Screen screen;
+    screen.SetScreenMode(ScreenMode::Graphics320);
+    for (int y = 190; y < 200; ++y) {
+      for (int px = 0; px < 320; ++px) screen.PlotPixel(px, y, (px + y) % 4);
+    }
+    const Screen before = screen;
+    ASSERT_EQ(screen.PutImage(x, 192, block, PutMode::Replace), ImageResult::Done) << x;
+    for (int y = 190; y < 200; ++y) {
+      for (int px = 0; px < 320; ++px) {
+        int expected = before.Pixel(px, y);
+        if (y >= 192 && px >= x && px < x + 8) {
+          const uint16_t word = block[static_cast<size_t>(2 + y - 192)];
+          const int byte = px - x < 4 ? word & 0xFF : word >> 8;  // low byte first
+          expected = (byte >> (6 - 2 * ((px - x) % 4))) & 3;
+        }
+        ASSERT_EQ(screen.Pixel(px, y), expected) << "at " << x << " pixel " << px << "," << y;
+      }
+    }
+  }
+}
+
 TEST(CellRowPut, RefusesRunsOffTheScreenOffTheByteGridOrInTheOtherModeAndChangesNothing) {
   const CellPictures pictures;
   const std::vector<CellRows> two{pictures.Glyph(1), pictures.Glyph(2)};

@@ -108,10 +108,8 @@ TEST_F(DesktopSession, ScreenshotKeyWritesAFourToThreePngOfTheScreenIntoTheDataF
   }
   ASSERT_EQ(shots.size(), 1u) << "no screenshot in " << run.window_data();
   std::this_thread::sleep_for(200ms);  // written in one go, but give the write time to end
-  const std::optional<std::string> ppm = x.Run({"pngtopnm", shots[0].string()});
-  ASSERT_TRUE(ppm) << "not a PNG";
-  const std::optional<RgbImage> png = ParsePpm(*ppm);
-  ASSERT_TRUE(png);
+  const std::optional<RgbImage> png = DecodePngFile(shots[0].string());
+  ASSERT_TRUE(png) << "not a PNG";
   EXPECT_EQ(png->width * 3, png->height * 4) << png->width << "x" << png->height;
   const RgbImage& screen = *run.headless_screen();
   EXPECT_TRUE(SameImage(screen, ScaleBack(*png, screen.width, screen.height)));

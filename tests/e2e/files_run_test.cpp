@@ -152,6 +152,7 @@ CellGrid ShippedDrawing(const char* name) {
 struct SetMenuCase {
   const char* name;
   const char* keys;  // at the menu prompt of the directory screen
+  std::array<const char*, 4> names;  // the set then loaded: the names prompt's default or the first-run set file
 };
 
 class DefaultSetRun : public ::testing::TestWithParam<SetMenuCase> {};
@@ -162,11 +163,14 @@ TEST_P(DefaultSetRun, LoadsTheFourSampleDrawingsAndShowsTheFirst) {
 
   ASSERT_TRUE(ShowsTheEditor(run.machine().screen));
   const Editor& editor = run.editor();
-  const std::array<const char*, 4> files = {"KRV-ART.DIC", "KRV-ART.TMP", "KRV-ART.SCL", "KRV-ART.LYO"};
-  const std::array<const char*, 4> names = {"dic", "tmp", "scl", "lyo"};
+  const std::array<const char*, 4>& names = GetParam().names;
+  std::string set_line;
   for (size_t i = 0; i < 4; ++i) {
     EXPECT_EQ(editor.drawing_names[i], names[i]);
-    const CellGrid sample = ShippedDrawing(files[i]);
+    std::string file = std::string("KRV-ART.") + names[i];
+    for (char& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
+    set_line += std::string(i == 0 ? "" : ",") + "\"" + names[i] + "\"";
+    const CellGrid sample = ShippedDrawing(file.c_str());
     int differing = 0, drawn = 0;
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
@@ -174,18 +178,18 @@ TEST_P(DefaultSetRun, LoadsTheFourSampleDrawingsAndShowsTheFirst) {
         drawn += sample.At(row, column) != 0 ? 1 : 0;
       }
     }
-    EXPECT_EQ(differing, 0) << files[i];
-    EXPECT_GT(drawn, 0) << files[i] << " is a drawing";
+    EXPECT_EQ(differing, 0) << file;
+    EXPECT_GT(drawn, 0) << file << " is a drawing";
   }
   for (int drawing = 4; drawing < kDrawingCount; ++drawing) EXPECT_EQ(editor.drawing_names[static_cast<size_t>(drawing)], "hlp");
-  EXPECT_EQ(run.DriveFile("KRV-ART4.FLS"), "\"dic\",\"tmp\",\"scl\",\"lyo\"\r\n");
+  EXPECT_EQ(run.DriveFile("KRV-ART4.FLS"), set_line + "\r\n");
   EXPECT_TRUE(WindowShowsDrawing(editor, 0, ScreenAttributes(run.machine().screen)));
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Menu, DefaultSetRun,
-    ::testing::Values(SetMenuCase{"EnterNamesTakingTheDefault", "\"e\" Enter Enter"},
-                      SetMenuCase{"LoadTheSetFile", "\"l\" Enter"}),
+    ::testing::Values(SetMenuCase{"EnterNamesTakingTheDefault", "\"e\" Enter Enter", {"dic", "tmp", "scl", "lyo"}},
+                      SetMenuCase{"LoadTheSetFile", "\"l\" Enter", {"flt", "drv", "cnt", "pcb"}}),
     [](const ::testing::TestParamInfo<SetMenuCase>& param) { return std::string(param.param.name); });
 
 // ---- Failures ----

@@ -1,6 +1,9 @@
 #include "program_run.h"
 
+#include <sys/wait.h>
+
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 
@@ -72,6 +75,17 @@ std::optional<int> RunHeadlessBinary(std::string_view script, const fs::path& da
     return std::nullopt;
   }
   return program.Wait(30s);
+}
+
+std::string RunBinaryWithStderr(const std::vector<std::string>& args, const fs::path& folder, int& status,
+                                std::string_view shell_prefix) {
+  const fs::path errors = folder / "stderr.txt";
+  std::string command = std::string(shell_prefix) + " '" KORVIDEX_BINARY_DIR "/korvidex'";
+  for (const std::string& arg : args) command += " '" + arg + "'";
+  command += " 2>'" + errors.string() + "'";
+  const int result = std::system(command.c_str());
+  status = WIFEXITED(result) ? WEXITSTATUS(result) : -1;
+  return ReadFileText(errors);
 }
 
 std::optional<AttributeImage> ReadPgm(const fs::path& path) {

@@ -81,6 +81,11 @@ GlyphSetStorage ShippedGlyphSet(const char* name);
 std::optional<int> RunHeadlessBinary(std::string_view script, const std::filesystem::path& data_dir,
                                      const std::filesystem::path& screenshot);
 
+// Runs `korvidex` with `args` through the shell, `shell_prefix` before it (e.g. "ulimit -f 40;"),
+// standard error kept in `folder`. Gives standard error and sets `status` (-1 when killed).
+std::string RunBinaryWithStderr(const std::vector<std::string>& args, const std::filesystem::path& folder, int& status,
+                                std::string_view shell_prefix = {});
+
 // An attribute picture (binary PGM as --screenshot writes it).
 struct AttributeImage {
   int width = 0;

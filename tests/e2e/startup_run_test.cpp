@@ -32,9 +32,9 @@ TEST(StartupRun, EnterAtEveryQuestionOpensEmptyLargeDrawingsWithTheShippedSetsAn
   EXPECT_EQ(editor.main_set_letter, "E");
   EXPECT_EQ(editor.user_set_letter, "E");
   EXPECT_EQ(editor.settings, Settings{});
-  EXPECT_EQ(editor.glyphs.main_glyph_set, ShippedGlyphSet("KRV-CHR.DAE"));
-  EXPECT_EQ(editor.glyphs.user_glyph_set, ShippedGlyphSet("KRV-CHRU.DAE"));
-  EXPECT_FALSE(AllZero(editor.glyphs.user_glyph_set)) << "the shipped user set has glyphs";
+  EXPECT_EQ(editor.glyphs.MainSet(), ShippedGlyphSet("KRV-CHR.DAE"));
+  EXPECT_EQ(editor.glyphs.UserSet(), ShippedGlyphSet("KRV-CHRU.DAE"));
+  EXPECT_FALSE(AllZero(editor.glyphs.UserSet())) << "the shipped user set has glyphs";
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
     const auto& cells = editor.drawing_store.drawings[static_cast<size_t>(drawing)].cells;
     EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](GlyphCode code) { return code == 0; })) << drawing;
@@ -113,8 +113,8 @@ TEST(StartupRun, MissingUserCharacterFileGoesStraightToTheEditorWithBlankUserGly
   ASSERT_TRUE(run.InEditor());
   EXPECT_TRUE(run.host().messages.empty());
   EXPECT_EQ(run.host().beeps(), 0);
-  EXPECT_EQ(run.editor().glyphs.main_glyph_set, ShippedGlyphSet("KRV-CHR.DAE"));
-  EXPECT_TRUE(AllZero(run.editor().glyphs.user_glyph_set));
+  EXPECT_EQ(run.editor().glyphs.MainSet(), ShippedGlyphSet("KRV-CHR.DAE"));
+  EXPECT_TRUE(AllZero(run.editor().glyphs.UserSet()));
 }
 
 }  // namespace

@@ -30,7 +30,7 @@ DrawingState StateAfter(std::string_view keys, int* beeps = nullptr) {
   run.Run(std::string(kStartUp) + std::string(keys));
   const Editor& editor = run.editor();
   if (beeps != nullptr) *beeps = run.host().beeps();
-  return DrawingState{editor.drawing_store, editor.drawing_names, editor.glyphs.user_glyph_set,
+  return DrawingState{editor.drawing_store, editor.drawing_names, editor.glyphs.UserSet(),
                       editor.highest_installed_code};
 }
 

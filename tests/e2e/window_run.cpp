@@ -19,11 +19,7 @@ using namespace std::chrono_literals;
 
 namespace {
 
-std::optional<RgbImage> ReadPng(const XServer& x, const fs::path& png) {
-  const std::optional<std::string> ppm = x.Run({"pngtopnm", png.string()});
-  if (!ppm) return std::nullopt;
-  return ParsePpm(*ppm);
-}
+std::optional<RgbImage> ReadPng(const XServer& /*x*/, const fs::path& png) { return DecodePngFile(png.string()); }
 
 // The files a run left in its data folder, by path below it. Only the drive folders and the
 // spool folder are looked at: the window's screenshot key writes into the data folder itself.

@@ -9,6 +9,7 @@
 #include <sys/file.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <png.h>
 
 #include <algorithm>
 #include <cctype>
@@ -170,6 +171,23 @@ std::optional<int> PnmNumber(std::string_view bytes, size_t& at) {
 }
 
 }  // namespace
+
+std::optional<RgbImage> DecodePngFile(const std::string& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  RgbImage decoded;
+  bool readable = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+  if (readable) {
+    image.format = PNG_FORMAT_RGB;
+    decoded.width = static_cast<int>(image.width);
+    decoded.height = static_cast<int>(image.height);
+    decoded.rgb.resize(PNG_IMAGE_SIZE(image));
+    readable = png_image_finish_read(&image, nullptr, decoded.rgb.data(), 0, nullptr) != 0;
+  }
+  png_image_free(&image);
+  if (!readable) return std::nullopt;
+  return decoded;
+}
 
 std::optional<RgbImage> ParsePpm(std::string_view bytes) {
   if (bytes.substr(0, 2) != "P6") return std::nullopt;

@@ -96,6 +96,8 @@ struct RgbImage {
 
 // A binary PPM (P6, maxval 255) as pngtopnm writes it; nothing for anything else.
 std::optional<RgbImage> ParsePpm(std::string_view bytes);
+// The pixels of a PNG file of any colour type, as RGB; nothing when it cannot be read.
+std::optional<RgbImage> DecodePngFile(const std::string& path);
 // A window dump as xwd writes it from a server of 24-bit colour; nothing for anything else.
 std::optional<RgbImage> ParseXwd(std::string_view bytes);
 // The emulated screen (`width` x `height`) back from a window picture: the window shows it
@@ -165,6 +167,8 @@ class XServer {
   // message. There is no window manager here and no command-line tool sends one, so it is
   // sent through the X library itself. False with a reason when it could not be sent.
   bool RequestClose(const std::string& window, std::string& error) const;
+  // Ends the X server under the programs shown in it, as a lost display connection does.
+  void EndServer() { server_.Stop(); }
 
  private:
   WindowSlot slot_;  // given up last, once the server has ended

@@ -225,8 +225,8 @@ TEST_F(AreaCommandsTest, PastePastTheLastRowOrColumnWritesNothing) {
   for (const Case& c : cases) {
     editor = std::make_unique<Editor>(machine);
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code);
-      editor->glyphs.Row(code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
+      editor->glyphs.SetRow(code, 1, kGlyphTag);
     }
     for (int row = 0; row < kDrawingRows; ++row) {
       for (int column = 0; column < kDrawingColumns; ++column) At(row, column) = Pattern(0, row, column);

@@ -71,8 +71,8 @@ class EditorTest : public ::testing::Test {
  protected:
   EditorTest() : machine(host), editor(std::make_unique<Editor>(machine)) {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code);
-      editor->glyphs.Row(code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
+      editor->glyphs.SetRow(code, 1, kGlyphTag);
     }
   }
 

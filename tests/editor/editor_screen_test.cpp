@@ -48,7 +48,7 @@ TEST_F(EditorScreenTest, FullRedrawBuildsEveryAreaAndEntersTheLoopAtTheSavedCurs
   At(23, 37) = 4100;   // window cell (37, 23)
   At(12, 20) = 9000;   // no glyph: shows the bad-cell marker, the redraw goes on
   At(5, 5) = 32;
-  editor->glyphs.Row(32, 0) = 0xFFFF;  // a picture for the space must not show in the window
+  editor->glyphs.SetRow(32, 0, 0xFFFF);  // a picture for the space must not show in the window
   editor->palette_cursor = PaletteCursor{1, 9};
   editor->saved_cursor_cell = Cell{30, 4};
   DesignateHandler(*editor, [](Editor&, int) { return Resume::Quit; }, "test");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "support/glyph_sets_check.h"
 #include "support/test_support.h"
 
 namespace korvidex::testing {
@@ -52,8 +53,8 @@ TEST_F(GlyphEraseTest, OnlyAConfirmedUserGlyphIsErased) {
     EXPECT_TRUE(KeyLabelShown()) << c.code << " " << c.keys;
     EXPECT_EQ(cursor(), (Cell{12, 9}));
     if (c.erased) {
-      editor->glyphs.Row(c.code, 0) = static_cast<uint16_t>(c.code);
-      editor->glyphs.Row(c.code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(c.code, 0, static_cast<uint16_t>(c.code));
+      editor->glyphs.SetRow(c.code, 1, kGlyphTag);
     }
   }
 }
@@ -75,6 +76,17 @@ TEST_F(GlyphEraseTest, TheQuestionShowsTheCodeAndWaitsForAYesOrNo) {
 TEST_F(GlyphEraseTest, AnEmptyCellShowsCodeZero) {
   Run("Ctrl+E");
   EXPECT_EQ(TextAt(screen(), 25, 37, 4), "   0");
+}
+
+TEST_F(GlyphEraseTest, TheErasedGlyphIsEmptyInTheCharacterFileImageAndTheCellPictures) {
+  Under(12, 9) = 5000;
+  Run("Ctrl+E y Enter");
+  for (int row = 0; row < kGlyphRows; ++row) {
+    EXPECT_EQ(editor->glyphs.UserSet()[static_cast<size_t>(row * kGlyphsPerSet + 5000 - kFirstUserCode)], 0) << row;
+  }
+  EXPECT_EQ(editor->glyphs.Image(5000), GlyphImage{});
+  EXPECT_NE(editor->glyphs.Image(5001), GlyphImage{}) << "only the one glyph is erased";
+  EXPECT_TRUE(CellPicturesInStep(editor->glyphs));
 }
 
 TEST_F(GlyphEraseTest, OtherCellsWithTheErasedCodeShowAnEmptyGlyphAfterARedraw) {

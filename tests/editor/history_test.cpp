@@ -10,6 +10,7 @@
 #include "editor/history.h"
 #include "editor/undo_command.h"
 #include "editor_fixture.h"
+#include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
 namespace {
@@ -92,7 +93,7 @@ struct ModelState {
   }
   for (int word = 0; word < kSetWords; ++word) {
     const auto at = model.glyph_words.find(word);
-    if (editor.glyphs.user_glyph_set[word] != (at == model.glyph_words.end() ? 0 : at->second)) {
+    if (editor.glyphs.UserSet()[word] != (at == model.glyph_words.end() ? 0 : at->second)) {
       return ::testing::AssertionFailure() << "user glyph word " << word;
     }
   }
@@ -180,6 +181,32 @@ TEST_F(DrawingHistoryTest, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheMode
     ASSERT_TRUE(Matches(*editor, versions[current])) << "round " << round;
     ASSERT_EQ(history.UndoCount(), static_cast<int>(current));
     ASSERT_EQ(history.RedoCount(), static_cast<int>(versions.size() - 1 - current));
+  }
+}
+
+// Undo and redo put glyph pictures back through the sets, so that the cells drawn from
+// them show what the set holds.
+TEST_F(DrawingHistoryTest, UndoAndRedoOfGlyphsKeepTheCellPicturesInStep) {
+  const GlyphImage first = {0x0101, 0x0202, 0x0303, 0x0404, 0x0505, 0x0606, 0x0707, 0x0808};
+  const GlyphImage second = {0xF00F, 0, 0, 0x1234, 0, 0, 0, 0xFFFF};
+  editor->glyphs.SetImage(4200, first);
+  editor->glyphs.SetImage(kLastUserCode, first);
+  history.RecordStep(*editor);
+  editor->glyphs.SetImage(4200, second);
+  history.RecordStep(*editor);
+  struct Case {
+    HistoryDirection direction;
+    GlyphImage at_4200, at_last;
+  };
+  const Case cases[] = {{HistoryDirection::Back, first, first},
+                        {HistoryDirection::Back, GlyphImage{}, GlyphImage{}},
+                        {HistoryDirection::Forward, first, first},
+                        {HistoryDirection::Forward, second, first}};
+  for (const Case& c : cases) {
+    ASSERT_TRUE(history.Move(*editor, c.direction).moved);
+    EXPECT_EQ(editor->glyphs.Image(4200), c.at_4200);
+    EXPECT_EQ(editor->glyphs.Image(kLastUserCode), c.at_last);
+    EXPECT_TRUE(CellPicturesInStep(editor->glyphs));
   }
 }
 

@@ -51,8 +51,8 @@ class MessageBoxTest : public ::testing::Test {
  protected:
   MessageBoxTest() : machine(host), editor(std::make_unique<Editor>(machine)) {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code);
-      editor->glyphs.Row(code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
+      editor->glyphs.SetRow(code, 1, kGlyphTag);
     }
     editor->view_origin = ViewOrigin{31, 19};
     for (int row = 0; row < kDrawingRows; ++row) {

@@ -27,8 +27,8 @@ TEST(GlyphQuartersTest, EachQuarterIsLitByAnyPixelInIt) {
   };
   for (const Case& c : cases) {
     GlyphSets glyphs;
-    glyphs.Row(4500, c.row) = c.word;
-    glyphs.Row(200, c.row) = c.word;
+    glyphs.SetRow(4500, c.row, c.word);
+    glyphs.SetRow(200, c.row, c.word);
     EXPECT_EQ(GlyphQuarters(glyphs, 4500), c.lit) << c.row << " " << c.word;
     EXPECT_EQ(GlyphQuarters(glyphs, 200), c.lit) << c.row << " " << c.word;
     EXPECT_EQ(GlyphQuarters(glyphs, 201), Quarters{}) << c.row << " " << c.word;
@@ -39,8 +39,8 @@ TEST(GlyphQuartersTest, CodesWithoutAGlyphLightEveryQuarterAndBlanksAreLookedUp)
   GlyphSets glyphs;
   const Quarters all{true, true, true, true};
   for (const int code : {-1, -32768, 8192, 32767}) EXPECT_EQ(GlyphQuarters(glyphs, code), all) << code;
-  glyphs.Row(32, 0) = 0x0040;
-  glyphs.Row(0, 7) = 0x4000;
+  glyphs.SetRow(32, 0, 0x0040);
+  glyphs.SetRow(0, 7, 0x4000);
   EXPECT_EQ(GlyphQuarters(glyphs, 32), (Quarters{true, false, false, false}));
   EXPECT_EQ(GlyphQuarters(glyphs, 0), (Quarters{false, false, false, true}));
 }
@@ -59,10 +59,10 @@ class PreviewTest : public EditorTest {
  protected:
   PreviewTest() {
     editor->glyphs = GlyphSets{};
-    editor->glyphs.Row(4200, 5) = 0x0030;  // lower left
-    editor->glyphs.Row(300, 1) = 0x0100;   // upper right
-    editor->glyphs.Row(301, 6) = 0x8000;   // lower right
-    editor->glyphs.Row(32, 2) = 0x0004;    // upper left: a blank code is still looked up
+    editor->glyphs.SetRow(4200, 5, 0x0030);  // lower left
+    editor->glyphs.SetRow(300, 1, 0x0100);   // upper right
+    editor->glyphs.SetRow(301, 6, 0x8000);   // lower right
+    editor->glyphs.SetRow(32, 2, 0x0004);    // upper left: a blank code is still looked up
     At(1, 1) = 4200;
     At(80, 131) = 300;
     At(40, 65) = 301;

@@ -64,9 +64,9 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExitSequenceTest, TheUserGlyphFileIsAMemoryImageOfTheSetLessItsLastByte) {
   InstallAGlyph();
   editor->user_set_letter = "G";
-  for (size_t word = 0; word < editor->glyphs.user_glyph_set.size(); ++word) {
-    editor->glyphs.user_glyph_set[word] = static_cast<uint16_t>(word * 40503U + 7U);
-  }
+  editor->glyphs.LoadSet(GlyphSetId::User, [](std::span<uint16_t> set) {
+    for (size_t word = 0; word < set.size(); ++word) set[word] = static_cast<uint16_t>(word * 40503U + 7U);
+  });
 
   Run("F10 y Enter y Enter n Enter");
 
@@ -76,7 +76,7 @@ TEST_F(ExitSequenceTest, TheUserGlyphFileIsAMemoryImageOfTheSetLessItsLastByte) 
   EXPECT_EQ(file[5], 0xFF);
   EXPECT_EQ(file[6], 0xFF);
   for (size_t byte = 0; byte < 65535; ++byte) {
-    const uint16_t word = editor->glyphs.user_glyph_set[byte / 2];
+    const uint16_t word = editor->glyphs.UserSet()[byte / 2];
     ASSERT_EQ(file[7 + byte], byte % 2 == 0 ? word & 0xFF : word >> 8) << byte;
   }
   EXPECT_TRUE(quit);

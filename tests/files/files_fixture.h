@@ -53,8 +53,8 @@ class FilesTest : public ::testing::Test {
  protected:
   FilesTest() : machine(host), editor(std::make_unique<Editor>(machine)), drive(machine, 'A') {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code);
-      editor->glyphs.Row(code, 1) = kGlyphTag;
+      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
+      editor->glyphs.SetRow(code, 1, kGlyphTag);
     }
     editor->cursor_cell = Cell{14, 22};  // under the box
     editor->saved_cursor_cell = editor->cursor_cell;

@@ -5,6 +5,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/editor_screen.h"
 #include "glyphedit_fixture.h"
+#include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
 namespace {
@@ -84,20 +85,20 @@ TEST_F(InstallTest, AFullUserSetStopsTheInstallAndLeavesTheRestUnchanged) {
   DrawPattern(80, 40, 16, 8);
   const GlyphImage second = CellImage(screen(), 11, 5);
   for (int code = kFirstUserCode; code <= kLastUserCode; ++code) {
-    editor->glyphs.Row(code, 0) = 0xFFFF;
-    editor->glyphs.Row(code, 1) = static_cast<uint16_t>(code);
+    editor->glyphs.SetRow(code, 0, 0xFFFF);
+    editor->glyphs.SetRow(code, 1, static_cast<uint16_t>(code));
   }
-  for (int r = 0; r < kGlyphRows; ++r) editor->glyphs.Row(5000, r) = second[static_cast<size_t>(r)];
-  const GlyphSetStorage user_set = editor->glyphs.user_glyph_set;
-  const GlyphSetStorage main_set = editor->glyphs.main_glyph_set;
+  for (int r = 0; r < kGlyphRows; ++r) editor->glyphs.SetRow(5000, r, second[static_cast<size_t>(r)]);
+  const GlyphSetStorage user_set = editor->glyphs.UserSet();
+  const GlyphSetStorage main_set = editor->glyphs.MainSet();
   Under(10, 5) = 65;
   Under(11, 5) = 66;
   PlaceBitmapCursor(10, 5);
   ASSERT_EQ(Run("RShift+Right Tab Esc"), static_cast<int>(Resume::BitmapTop));
   EXPECT_EQ(Under(10, 5), 65);
   EXPECT_EQ(Under(11, 5), 66);  // would have matched 5000, but the install had stopped
-  EXPECT_TRUE(editor->glyphs.user_glyph_set == user_set);
-  EXPECT_TRUE(editor->glyphs.main_glyph_set == main_set);
+  EXPECT_TRUE(editor->glyphs.UserSet() == user_set);
+  EXPECT_TRUE(editor->glyphs.MainSet() == main_set);
   EXPECT_EQ(editor->highest_installed_code, kHighestInstalledStart);
   EXPECT_EQ(host.beeps(), 1);
 }
@@ -128,6 +129,34 @@ TEST_F(InstallTest, AnInstalledPictureSurvivesAFullRedraw) {
   ASSERT_EQ(RedrawEditorScreen(*editor), Resume::LoopTop);
   EXPECT_EQ(Pixels(80, 40, 16, 16), picture);
   EXPECT_EQ(Pixels(150, 100, 24, 8), std::vector<int>(24 * 8, 0));
+}
+
+// Install is the edit mode's writer of the glyph sets: whatever the picture went through
+// first, the cells a redraw draws show what was installed.
+TEST_F(InstallTest, TurnedAndMagnifiedPicturesReachTheRedrawThroughInstall) {
+  struct Case {
+    const char* keys;
+  };
+  const Case cases[] = {
+      {"PgDn Ctrl+T Tab Esc"},                                      // turned
+      {"PgDn Ctrl+X Down Right Right Down Down Enter Ctrl+X Tab Esc"},  // a dot set by magnify
+      {"PgDn Tab Ctrl+T Tab Esc"},                                  // installed, turned, installed again
+  };
+  for (const Case& c : cases) {
+    editor = std::make_unique<Editor>(machine);
+    editor->view_origin = ViewOrigin{20, 30};
+    screen().ClearScreen();
+    DrawPattern(80, 40, 16, 16);
+    PlaceBitmapCursor(10, 5);
+    ASSERT_EQ(Run(c.keys), static_cast<int>(Resume::BitmapTop)) << c.keys;
+    const std::vector<int> picture = Pixels(80, 40, 16, 16);
+    EXPECT_TRUE(CellPicturesInStep(editor->glyphs)) << c.keys;
+    EXPECT_EQ(editor->glyphs.Image(Under(10, 5)), CellImage(screen(), 10, 5)) << c.keys;
+    screen().ClearScreen();
+    editor->saved_cursor_cell = Cell{1, 1};
+    ASSERT_EQ(RedrawEditorScreen(*editor), Resume::LoopTop);
+    EXPECT_EQ(Pixels(80, 40, 16, 16), picture) << c.keys;
+  }
 }
 
 class TurnTest : public EditModeTest {};

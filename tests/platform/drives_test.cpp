@@ -137,6 +137,18 @@ TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
   EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC"}));
 }
 
+TEST_P(DrivesFailedWrite, KeepsBothNamesOfAHardLinkedFileAsTheyWere) {
+  Put("KRV-ART.DIC", "old drawing");
+  fs::create_hard_link(root_ / "A" / "KRV-ART.DIC", root_ / "A" / "LINKED.DIC");
+  drives_.faults.fail_writes_with = GetParam();
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam());
+  drives_.faults.fail_writes_with = 0;
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "old drawing");
+  EXPECT_EQ(Text("A:LINKED.DIC"), "old drawing");
+  EXPECT_EQ(fs::hard_link_count(root_ / "A" / "KRV-ART.DIC"), 2u);
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC", "LINKED.DIC"}));
+}
+
 INSTANTIATE_TEST_SUITE_P(Codes, DrivesFailedWrite,
                          ::testing::Values(dos_code::kDiskFull, dos_code::kWriteProtected, dos_code::kDiskNotReady));
 
@@ -145,6 +157,51 @@ TEST_F(DrivesTest, AFailingDiskFailsReadsAndListings) {
   drives_.faults.fail_reads_with = dos_code::kDiskMediaError;
   EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:KRV-PRN.CDE"); }), dos_code::kDiskMediaError);
   EXPECT_EQ(CodeOf([&] { drives_.List('A', ""); }), dos_code::kDiskMediaError);
+}
+
+TEST_F(DrivesTest, AFileWithoutTheOwnersWritePermissionIsNeverReplacedEvenByRoot) {
+  Put("KRV-ART.DIC", "kept");
+  fs::permissions(root_ / "A" / "KRV-ART.DIC", fs::perms::owner_read | fs::perms::others_write);
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "replaced"); }), dos_code::kWriteProtected);
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "kept");
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC"}));
+}
+
+TEST_F(DrivesTest, AReplacedFileKeepsItsPermissionsAndAHardLinkStaysJoined) {
+  Put("KRV-ART.DIC", "old");
+  fs::permissions(root_ / "A" / "KRV-ART.DIC", fs::perms::owner_read | fs::perms::owner_write);
+  Write("A:KRV-ART.DIC", "new");
+  EXPECT_EQ(fs::status(root_ / "A" / "KRV-ART.DIC").permissions(), fs::perms::owner_read | fs::perms::owner_write);
+
+  fs::create_hard_link(root_ / "A" / "KRV-ART.DIC", root_ / "A" / "LINKED.DIC");
+  Write("A:KRV-ART.DIC", "newer and longer");
+  Write("A:LINKED.DIC", "short");
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "short");
+  EXPECT_EQ(fs::hard_link_count(root_ / "A" / "LINKED.DIC"), 2u);
+  EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC", "LINKED.DIC"}));
+}
+
+TEST_F(DrivesTest, RootReplacingAUsersFileLeavesItTheUsers) {
+  if (geteuid() != 0) GTEST_SKIP() << "only root can give a file to another user";
+  Put("KRV-ART.DIC", "old");
+  const fs::path path = root_ / "A" / "KRV-ART.DIC";
+  ASSERT_EQ(::chown(path.c_str(), 4321, 4321), 0);
+  Write("A:KRV-ART.DIC", "new");
+  struct stat after{};
+  ASSERT_EQ(::stat(path.c_str(), &after), 0);
+  EXPECT_EQ(after.st_uid, 4321u);
+  EXPECT_EQ(after.st_gid, 4321u);
+  EXPECT_EQ(Text("A:KRV-ART.DIC"), "new");
+}
+
+TEST_F(DrivesTest, ACopyGoesOnlyToANewName) {
+  Put("KRV-CHRU.DAE", "damaged");
+  Put("KRV-CHRU.BAD", "an earlier one");
+  EXPECT_FALSE(drives_.CopyToNewFile("A:KRV-CHRU.DAE", "A:KRV-CHRU.BAD"));
+  EXPECT_EQ(Text("A:KRV-CHRU.BAD"), "an earlier one");
+  EXPECT_TRUE(drives_.CopyToNewFile("A:KRV-CHRU.DAE", "A:KRV-CHR1.BAD"));
+  EXPECT_EQ(Text("A:KRV-CHR1.BAD"), "damaged");
+  EXPECT_EQ(CodeOf([&] { drives_.CopyToNewFile("A:MISSING.DAT", "A:KRV-CHR2.BAD"); }), dos_code::kFileNotFound);
 }
 
 TEST_F(DrivesTest, AReadOnlyFolderIsWriteProtected) {

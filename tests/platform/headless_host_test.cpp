@@ -26,6 +26,21 @@ TEST(HeadlessHost, HandsOverOneKeyPerPollWithItsShiftStateAndKeepsTheClock) {
   EXPECT_TRUE(t.host.ScriptFinished());
 }
 
+TEST(HeadlessHost, TypedTextArrivesOneKeyPerPollWithShiftForCapitals) {
+  TestMachine t;
+  t.Keys("\"aB!\" Esc");
+  EXPECT_EQ(t.machine.ReadKey(), KeyText::Character('a'));
+  EXPECT_EQ(t.machine.ShiftState(), 0);
+  EXPECT_FALSE(t.machine.keyboard.HasKey());
+  EXPECT_EQ(t.machine.ReadKey(), KeyText::Character('B'));
+  EXPECT_EQ(t.machine.ShiftState(), shift::kLeftShift);
+  EXPECT_EQ(t.machine.ReadKey(), KeyText::Character('!'));
+  EXPECT_EQ(t.machine.ShiftState(), shift::kLeftShift);
+  EXPECT_FALSE(t.host.ScriptFinished());
+  EXPECT_EQ(t.machine.ReadKey(), KeyText::Character(27));
+  EXPECT_TRUE(t.host.ScriptFinished());
+}
+
 TEST(HeadlessHost, AKeyThatGivesNothingIsPressedWithoutDeliveringAKey) {
   TestMachine t;
   t.Keys("KP5 a");

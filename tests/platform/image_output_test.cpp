@@ -3,7 +3,10 @@
 #include <gtest/gtest.h>
 #include <png.h>
 
+#include <algorithm>
+#include <span>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/screen.h"
@@ -98,6 +101,92 @@ TEST(ImageOutput, PgmHoldsTheAttributesWithTheModesMaxval) {
   ASSERT_EQ(wide_bytes.size(), wide_header.size() + 640 * 200);
   EXPECT_EQ(wide_bytes[wide_header.size() + 638], 0);
   EXPECT_EQ(wide_bytes[wide_header.size() + 639], 1);
+}
+
+// Bits a pixel and colour type from a PNG file's header (3: palette, 2: RGB).
+std::pair<int, int> DepthAndColourType(const std::string& path) {
+  const std::vector<uint8_t> bytes = ReadFileBytes(path);
+  if (bytes.size() < 26) return {0, 0};
+  return {bytes[24], bytes[25]};
+}
+
+TEST(ImageOutput, ScreenPngsAreSizedToTheScreenAndDecodeToItsPixels) {
+  TempFolder folder;
+  struct Case {
+    ScreenMode mode;
+    int expected_depth;
+  };
+  for (const Case c : {Case{ScreenMode::Graphics320, 2}, Case{ScreenMode::Graphics640, 1}}) {
+    Screen screen;
+    screen.SetScreenMode(c.mode);
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < screen.Width(); ++x) screen.PlotPixel(x, y, (x * 7 + y * 3) % 5 % 4);
+    }
+    screen.SetPalette(0, 1);
+    const std::string path = (folder / "screen.png").string();
+    std::string error;
+    ASSERT_TRUE(WriteScreenshot(screen, path, error)) << error;
+    EXPECT_EQ(DepthAndColourType(path), std::make_pair(c.expected_depth, 3));
+    const Png png = ReadPng(path);
+    ASSERT_EQ(png.width, screen.Width());
+    for (int y = 0; y < kScreenHeight; ++y) {
+      for (int x = 0; x < screen.Width(); ++x) {
+        ASSERT_TRUE(Same(png.At(x, y), DisplayColour(screen.PaletteColour(screen.Pixel(x, y))))) << x << "," << y;
+      }
+    }
+  }
+}
+
+TEST(ImageOutput, IndexedPngsHoldTheColoursUsedAtTheFewestBitsAPixel) {
+  TempFolder folder;
+  std::vector<Rgb> colours;
+  for (int i = 0; i < 256; ++i) colours.push_back(Rgb{static_cast<unsigned char>(i), static_cast<unsigned char>(255 - i), 77});
+  struct Case {
+    int used;  // colours the picture uses, spread over the palette
+    int expected_depth;
+  };
+  const Case cases[] = {{1, 1}, {2, 1}, {3, 2}, {4, 2}, {5, 4}, {16, 4}, {17, 8}, {256, 8}};
+  for (const Case c : cases) {
+    // 13 pixels a row, so that rows end inside a byte at every depth.
+    const int width = 13, height = 40;
+    std::vector<uint8_t> pixels(static_cast<size_t>(width * height));
+    for (size_t i = 0; i < pixels.size(); ++i) pixels[i] = static_cast<uint8_t>((i * 7 % static_cast<size_t>(c.used)) * 255 / std::max(c.used - 1, 1));
+    const std::string path = (folder / "indexed.png").string();
+    std::string error;
+    ASSERT_TRUE(WriteIndexedPng(path, width, height, pixels, colours, error)) << error;
+    EXPECT_EQ(DepthAndColourType(path), std::make_pair(c.expected_depth, 3)) << c.used;
+    const Png png = ReadPng(path);
+    ASSERT_EQ(png.width, width);
+    ASSERT_EQ(png.height, height);
+    for (int i = 0; i < width * height; ++i) {
+      ASSERT_TRUE(Same(png.At(i % width, i / width), colours[pixels[static_cast<size_t>(i)]])) << c.used << " colours, pixel " << i;
+    }
+  }
+  std::string error;
+  const std::vector<uint8_t> beyond{0, 1, 2, 3};
+  EXPECT_FALSE(WriteIndexedPng((folder / "beyond.png").string(), 2, 2, beyond, std::span<const Rgb>(colours).first(3), error));
+  EXPECT_FALSE(error.empty());
+}
+
+TEST(ImageOutput, CompactPngsDecodeToTheRgbTheyWereGiven) {
+  TempFolder folder;
+  struct Case {
+    int colours;
+    int expected_colour_type;  // palette up to 256 colours, RGB beyond
+  };
+  for (const Case c : {Case{3, 3}, Case{256, 3}, Case{300, 2}}) {
+    const int width = 30, height = 20;
+    std::vector<uint8_t> rgb;
+    for (int i = 0; i < width * height; ++i) {
+      const int colour = i % c.colours;
+      rgb.insert(rgb.end(), {static_cast<uint8_t>(colour), static_cast<uint8_t>(colour >> 8), 200});
+    }
+    const std::string path = (folder / "compact.png").string();
+    std::string error;
+    ASSERT_TRUE(WriteCompactPng(path, width, height, rgb.data(), error)) << error;
+    EXPECT_EQ(DepthAndColourType(path).second, c.expected_colour_type) << c.colours;
+    EXPECT_EQ(ReadPng(path).rgb, rgb) << c.colours;
+  }
 }
 
 TEST(ImageOutput, RefusesOtherExtensionsAndUnwritablePathsWithAReason) {

@@ -85,6 +85,25 @@ TEST(KeyScript, TimingAndScreenshotTokensAndComments) {
   EXPECT_EQ(steps[3].path, "out/Shot.PNG");
 }
 
+TEST(KeyScript, AWaitOfADayAtMostIsAccepted) {
+  const std::vector<ScriptStep> steps = Parse("wait:86400 wait:0");
+  ASSERT_EQ(steps.size(), 2u);
+  EXPECT_DOUBLE_EQ(steps[0].seconds, 86400.0);
+}
+
+TEST(KeyScript, KeptTextIsOneStepWhateverItsLength) {
+  const std::string typed(100000, 'Q');
+  std::vector<ScriptStep> steps;
+  KeyScriptError error;
+  ASSERT_TRUE(ParseKeyScriptKeepingText("Esc \"" + typed + "\" \"a\\\"b\" Enter", steps, error)) << error.message;
+  ASSERT_EQ(steps.size(), 4u);
+  EXPECT_EQ(steps[1].kind, ScriptStep::Kind::Text);
+  EXPECT_EQ(steps[1].path, typed);
+  EXPECT_EQ(steps[2].path, "a\"b");
+  EXPECT_EQ(TypedShiftState('Q'), shift::kLeftShift);
+  EXPECT_EQ(TypedShiftState('q'), 0);
+}
+
 struct BadCase {
   const char* script;
   int line;
@@ -110,7 +129,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, BadScriptTest,
                                            BadCase{"Ctrl+Ctrl+a", 1, 1}, BadCase{"Alt+KP6", 1, 1},
                                            BadCase{"Ctrl+5", 1, 1}, BadCase{"ab", 1, 1},
                                            BadCase{"wait:", 1, 1}, BadCase{"wait:-1", 1, 1},
-                                           BadCase{"clock:86400", 1, 1}, BadCase{"screenshot:a.bmp", 1, 1},
+                                           BadCase{"clock:86400", 1, 1}, BadCase{"Esc\n  wait:86400.01", 2, 3},
+                                           BadCase{"screenshot:a.bmp", 1, 1},
                                            BadCase{"Esc \"abc", 1, 5}, BadCase{"\"a\\n\"", 1, 3},
                                            BadCase{"\"a\"b", 1, 4}, BadCase{"a\"b\"", 1, 2},
                                            BadCase{"# x\n\n   \"\xC3\xA9\"", 3, 5}));

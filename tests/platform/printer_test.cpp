@@ -1,7 +1,14 @@
 #include "platform/printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 #include <unistd.h>
+
+#include <cerrno>
+#include <chrono>
+#include <csignal>
+#include <cstdlib>
 
 #include <filesystem>
 #include <fstream>
@@ -109,6 +116,25 @@ TEST_F(PrinterTest, AFileTargetIsReplacedByEachJob) {
   EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{1, 2}));
 }
 
+TEST_F(PrinterTest, AFileTargetKeepsTheLastJobWholeUntilTheNextOneIsComplete) {
+  const fs::path file = root_ / "printer.out";
+  printer_.Map("LPT1", ParsePrinterTarget(file.string()));
+  ASSERT_EQ(Print("LPT1", kJob), 0);
+  {
+    const std::unique_ptr<PrinterJob> unfinished = printer_.Open("LPT1");
+    unfinished->Write(std::vector<uint8_t>{1, 2, 3});
+    EXPECT_EQ(Bytes(file), kJob) << "a job in progress already replaced the last one";
+  }
+  EXPECT_EQ(Bytes(file), kJob);
+  EXPECT_EQ(Files(root_), std::vector<std::string>{"printer.out"});
+  // Through a link the file it names is replaced, and the link stays.
+  fs::create_symlink(file, root_ / "link.out");
+  printer_.Map("LPT2", ParsePrinterTarget((root_ / "link.out").string()));
+  ASSERT_EQ(Print("LPT2", {7, 8}), 0);
+  EXPECT_TRUE(fs::is_symlink(root_ / "link.out"));
+  EXPECT_EQ(Bytes(file), (std::vector<uint8_t>{7, 8}));
+}
+
 TEST_F(PrinterTest, ACommandGetsTheBytesUnchanged) {
   const fs::path file = root_ / "piped.out";
   printer_.Map("COM1", ParsePrinterTarget("|cat > '" + file.string() + "'"));
@@ -154,6 +180,200 @@ TEST(PrinterTarget, IsParsedFromTheCommandLineText) {
     const PrinterTarget target = ParsePrinterTarget(c.text);
     EXPECT_EQ(target.kind, c.kind) << c.text;
     EXPECT_EQ(target.location, c.location) << c.text;
+  }
+}
+
+// Stands in for the PDF writer: "PDF" and the stream, so that a test sees which bytes reached it.
+std::vector<uint8_t> AsPdf(std::span<const uint8_t> stream) {
+  const std::string tag = "PDF";
+  std::vector<uint8_t> bytes(tag.begin(), tag.end());
+  bytes.insert(bytes.end(), stream.begin(), stream.end());
+  return bytes;
+}
+
+bool FakePdf(std::span<const uint8_t> stream, const std::string& path, std::string& /*error*/) {
+  WriteFileBytes(path, AsPdf(stream));
+  return true;
+}
+
+// Whether no process of the group whose number the command wrote into `pid_file` is left.
+// The command's own children are killed with it but reaped by init, which takes a moment.
+bool GroupIsGone(const fs::path& pid_file) {
+  const std::string text = ReadFileText(pid_file);
+  const int group = std::atoi(text.c_str());
+  if (group <= 1) return false;
+  for (int attempt = 0; attempt < 200; ++attempt) {
+    if (::kill(-group, 0) == -1 && errno == ESRCH) return true;
+    ::usleep(10000);
+  }
+  return false;
+}
+
+TEST_F(PrinterTest, StuckCommandsFailAfterTheStallLimitAndLeaveNoProcess) {
+  printer_.SetStallLimit(0.5);
+  int pumps = 0;
+  printer_.SetInputPump([&pumps] { ++pumps; });
+  const std::vector<uint8_t> long_job(1 << 20, 0x55);  // more than the pipe and the buffer hold
+  const std::string pid_file = (root_ / "group").string();
+  for (const std::string& command : {"echo $$ > '" + pid_file + "'; exec sleep 1000",
+                                     "echo $$ > '" + pid_file + "'; cat > /dev/null; sleep 1000"}) {
+    SCOPED_TRACE(command);
+    printer_.Map("LPT1", {PrinterTarget::Kind::Command, command});
+    pumps = 0;
+    const auto start = std::chrono::steady_clock::now();
+    EXPECT_EQ(Print("LPT1", long_job), dos_code::kDeviceFault);
+    const double waited_s = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+    EXPECT_GE(waited_s, 0.5);
+    EXPECT_LT(waited_s, 10.0) << "the job hung";
+    EXPECT_GT(pumps, 0) << "the host's input stood still while the job waited";
+    EXPECT_TRUE(GroupIsGone(pid_file));
+  }
+}
+
+TEST_F(PrinterTest, ADeviceThatTakesNothingFailsAfterTheStallLimitInsteadOfBlocking) {
+  printer_.SetStallLimit(0.5);
+  // A FIFO whose reader never reads, as a printer device that is switched off line.
+  const fs::path fifo = root_ / "device";
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = ::open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  printer_.Map("LPT1", ParsePrinterTarget(fifo.string()));
+  EXPECT_EQ(Print("LPT1", std::vector<uint8_t>(1 << 20, 0x55)), dos_code::kDeviceFault);
+  ::close(reader);
+  // With nobody at the other end the device is not ready at once.
+  EXPECT_EQ(Print("LPT1", kJob), dos_code::kDeviceFault);
+}
+
+TEST_F(PrinterTest, ARunEndedWhileAJobWaitsEndsItsCommandAndLeavesNoSpoolFile) {
+  struct Ended {};
+  printer_.SetInputPump([] { throw Ended{}; });
+  const std::string pid_file = (root_ / "group").string();
+  printer_.Map("LPT1", {PrinterTarget::Kind::Command, "echo $$ > '" + pid_file + "'; exec sleep 1000"});
+  printer_.Map("LPT2", ParsePrinterTarget((root_ / "spool/").string()));
+  {
+    std::unique_ptr<PrinterJob> job = printer_.Open("LPT1");
+    EXPECT_THROW(job->Write(std::vector<uint8_t>(1 << 20, 1)), Ended);
+  }
+  EXPECT_TRUE(GroupIsGone(pid_file));
+
+  std::unique_ptr<PrinterJob> spool_job = printer_.Open("LPT2");
+  spool_job->Write(kJob);
+  // Until it is complete the job is plainly partial; dropped unfinished, it is gone.
+  const std::vector<std::string> while_printing = Files(root_ / "spool");
+  ASSERT_EQ(while_printing.size(), 1u);
+  EXPECT_TRUE(while_printing[0].ends_with(".prn.part")) << while_printing[0];
+  spool_job.reset();
+  EXPECT_TRUE(Files(root_ / "spool").empty());
+}
+
+TEST_F(PrinterTest, PdfTargetsAndTheDefaultSpoolFolderWriteEachJobAsAPdf) {
+  printer_.SetPdfMaker(FakePdf);
+  printer_.SetDefaultSpoolFolder((root_ / "PRINTS").string());
+  ASSERT_EQ(Print("COM1", kJob), 0);
+  const std::vector<std::string> spooled = Files(root_ / "PRINTS");
+  ASSERT_EQ(spooled.size(), 2u);
+  const std::string stem = spooled[0].substr(0, spooled[0].size() - 4);
+  EXPECT_EQ(spooled[0], stem + ".pdf");
+  EXPECT_EQ(spooled[1], stem + ".prn");
+  EXPECT_EQ(Bytes(root_ / "PRINTS" / spooled[1]), kJob);
+  EXPECT_EQ(Bytes(root_ / "PRINTS" / spooled[0]), AsPdf(kJob));
+  EXPECT_EQ(printer_.LastDestinations(),
+            (std::vector<std::string>{(root_ / "PRINTS" / spooled[1]).string(), (root_ / "PRINTS" / spooled[0]).string()}));
+
+  printer_.Map("LPT2", ParsePrinterTarget("pdf:" + (root_ / "pdfs/").string()));
+  const std::vector<uint8_t> second = {27, '@', 'x'};
+  ASSERT_EQ(Print("LPT2", kJob), 0);
+  ASSERT_EQ(Print("LPT2", second), 0);
+  const std::vector<std::string> pdfs = Files(root_ / "pdfs");
+  ASSERT_EQ(pdfs.size(), 2u);
+  for (const std::string& name : pdfs) EXPECT_TRUE(name.starts_with("LPT2-") && name.ends_with(".pdf")) << name;
+  EXPECT_EQ(Bytes(root_ / "pdfs" / pdfs[0]), AsPdf(kJob));
+  EXPECT_EQ(Bytes(root_ / "pdfs" / pdfs[1]), AsPdf(second));
+
+  const fs::path file = root_ / "out.pdf";
+  printer_.Map("LPT3", ParsePrinterTarget("pdf:" + file.string()));
+  ASSERT_EQ(Print("LPT3", kJob), 0);
+  ASSERT_EQ(Print("LPT3", second), 0);
+  EXPECT_EQ(Bytes(file), AsPdf(second));
+  EXPECT_EQ(printer_.LastDestinations(), (std::vector<std::string>{file.string()}));
+  EXPECT_EQ(Files(root_), (std::vector<std::string>{"PRINTS", "out.pdf", "pdfs"})) << "no temporary file is left";
+}
+
+TEST_F(PrinterTest, WithoutAPdfWriterPdfTargetsAreNotReadyAndSpoolJobsStayRaw) {
+  printer_.SetDefaultSpoolFolder((root_ / "PRINTS").string());
+  printer_.Map("LPT2", ParsePrinterTarget("pdf:" + (root_ / "job.pdf").string()));
+  printer_.Map("LPT3", ParsePrinterTarget("lp:"));
+  EXPECT_EQ(Print("LPT2", kJob), dos_code::kDeviceFault);
+  EXPECT_EQ(Print("LPT3", kJob), dos_code::kDeviceFault);
+  ASSERT_EQ(Print("LPT1", kJob), 0);
+  const std::vector<std::string> spooled = Files(root_ / "PRINTS");
+  ASSERT_EQ(spooled.size(), 1u);
+  EXPECT_TRUE(spooled[0].ends_with(".prn"));
+}
+
+// Puts a stand-in `lp` first on PATH for the life of the object.
+class FakeLp {
+ public:
+  FakeLp(const fs::path& root, const std::string& exit_status) : root_(root), old_path_(std::getenv("PATH")) {
+    fs::create_directories(root / "bin");
+    const fs::path script = root / "bin" / "lp";
+    std::ofstream(script) << "#!/bin/sh\nprintf '%s\\n' \"$@\" > '" << (root / "lp-args").string() << "'\ncat > '"
+                          << (root / "lp-stdin").string() << "'\nexit " << exit_status << "\n";
+    fs::permissions(script, fs::perms::owner_all);
+    ::setenv("PATH", ((root / "bin").string() + ":" + old_path_).c_str(), 1);
+  }
+  FakeLp(const FakeLp&) = delete;
+  FakeLp& operator=(const FakeLp&) = delete;
+  ~FakeLp() { ::setenv("PATH", old_path_.c_str(), 1); }
+  std::string Arguments() const { return ReadFileText(root_ / "lp-args"); }
+  std::vector<uint8_t> Input() const { return ReadFileBytes(root_ / "lp-stdin"); }
+
+ private:
+  fs::path root_;
+  std::string old_path_;
+};
+
+TEST_F(PrinterTest, LpGetsThePdfOnItsInputAndThePrinterAsOneArgument) {
+  printer_.SetPdfMaker(FakePdf);
+  {
+    const FakeLp lp(root_, "0");
+    printer_.Map("LPT1", ParsePrinterTarget("lp:Office_2@host"));
+    ASSERT_EQ(Print("LPT1", kJob), 0);
+    EXPECT_EQ(lp.Arguments(), "-d\nOffice_2@host\n");
+    EXPECT_EQ(lp.Input(), AsPdf(kJob));
+    EXPECT_EQ(printer_.LastDestinations(), (std::vector<std::string>{"lp:Office_2@host"}));
+    printer_.Map("LPT1", ParsePrinterTarget("lp:"));
+    ASSERT_EQ(Print("LPT1", kJob), 0);
+    EXPECT_EQ(lp.Arguments(), "\n") << "no printer named: the default one";
+  }
+  {
+    const FakeLp failing(root_, "1");
+    EXPECT_EQ(Print("LPT1", kJob), dos_code::kDeviceFault);
+  }
+  // Without lp on PATH the job is refused when it opens.
+  const char* old_path = std::getenv("PATH");
+  const std::string kept = old_path != nullptr ? old_path : "";
+  ::setenv("PATH", (root_ / "empty").c_str(), 1);
+  EXPECT_THROW(printer_.Open("LPT1"), DosError);
+  ::setenv("PATH", kept.c_str(), 1);
+}
+
+TEST_F(PrinterTest, APdfFileInAMissingFolderIsRefusedWhenTheJobOpens) {
+  printer_.SetPdfMaker(FakePdf);
+  printer_.Map("LPT1", ParsePrinterTarget("pdf:" + (root_ / "missing" / "job.pdf").string()));
+  EXPECT_EQ(Print("LPT1", kJob), dos_code::kDiskNotReady);
+  EXPECT_TRUE(Files(root_).empty());
+}
+
+TEST(PrinterTarget, PdfAndLpTargetsAreParsedAndPrinterNamesChecked) {
+  EXPECT_EQ(ParsePrinterTarget("pdf:out/").kind, PrinterTarget::Kind::Pdf);
+  EXPECT_EQ(ParsePrinterTarget("pdf:out/").location, "out/");
+  EXPECT_EQ(ParsePrinterTarget("lp:Office").kind, PrinterTarget::Kind::Lp);
+  EXPECT_EQ(ParsePrinterTarget("lp:Office").location, "Office");
+  EXPECT_EQ(ParsePrinterTarget("lp:").location, "");
+  for (const char* name : {"", "Office_2", "hp-laserjet.1", "queue@server"}) EXPECT_TRUE(IsLpPrinterName(name)) << name;
+  for (const std::string& name : std::vector<std::string>{"-d", "a b", "x;rm", "a/b", "$(id)", "o'ne", std::string(128, 'p')}) {
+    EXPECT_FALSE(IsLpPrinterName(name)) << name;
   }
 }
 

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <array>
+#include <cmath>
 #include <vector>
 
 #include "print/print_stream.h"
@@ -192,6 +195,69 @@ TEST(PageRender, PictureShowsDotsAsBlotsDarkerWithEveryStrike) {
   EXPECT_LT(doubled, single);
   EXPECT_EQ(red(kPictureMarginPx + 50 * 1.8, top), 255);  // paper between the dots
   EXPECT_EQ(red(2, 2), 255);                              // margin
+}
+
+// The picture worked out the plain way, pixel by pixel over the whole page: each struck
+// position lays a round blot over the 4 x 4 pixels around its centre, in page order, and
+// every pixel's light falls off with its ink.
+std::vector<uint8_t> PlainPicture(const PrintedPage& page, int width_px, int height_px) {
+  const double per_column = 216.0 / 120.0;
+  std::vector<float> ink(static_cast<size_t>(width_px) * static_cast<size_t>(height_px), 0.0F);
+  for (int y = 0; y < page.height; ++y) {
+    for (int x = 0; x < page.width; ++x) {
+      const int strikes = page.StrikesAt(x, y);
+      if (strikes == 0) continue;
+      const double centre_x = kPictureMarginPx + (x + 0.5) * per_column;
+      const double centre_y = kPictureMarginPx + y + 1.5;
+      const int left = static_cast<int>(std::floor(centre_x - 1.5));
+      const int top = static_cast<int>(std::floor(centre_y - 1.5));
+      for (int py = top; py <= top + 3; ++py) {
+        for (int px = left; px <= left + 3; ++px) {
+          const double coverage = std::clamp(2.0 - std::hypot(px + 0.5 - centre_x, py + 0.5 - centre_y), 0.0, 1.0);
+          if (coverage > 0.0) ink[static_cast<size_t>(py) * static_cast<size_t>(width_px) + static_cast<size_t>(px)] += static_cast<float>(coverage * strikes);
+        }
+      }
+    }
+  }
+  std::vector<uint8_t> rgb;
+  for (const float pixel_ink : ink) {
+    const auto grey = static_cast<uint8_t>(std::lround(255.0 * std::exp(-1.2 * pixel_ink)));
+    rgb.insert(rgb.end(), {grey, grey, static_cast<uint8_t>(std::min(255, grey + (255 - grey) / 8))});
+  }
+  return rgb;
+}
+
+TEST(PageRender, PictureHasExactlyThePixelsOfTheBlotsWorkedOutOneByOne) {
+  const auto glyphs = ScrambledGlyphs();
+  const auto drawing = MixedDrawing();
+  // A wide page of random strike counts, most positions bare, some struck very often.
+  PrintedPage wide;
+  wide.width = 1500;
+  wide.height = 301;
+  wide.strikes.resize(static_cast<size_t>(wide.width * wide.height));
+  uint32_t state = 99;
+  for (uint8_t& strikes : wide.strikes) {
+    state = state * 1103515245U + 12345U;
+    const uint32_t roll = state >> 16;
+    strikes = static_cast<uint8_t>(roll % 3 != 0 ? 0 : roll % 7 == 0 ? 200 + roll % 56 : 1 + roll % 9);
+  }
+  PageReport report;
+  const PrintedPage pages[] = {
+      Read(BuildPrintStream(*glyphs, *drawing, 12, Settings{}, {PrintQuality::Corrected, 8, Polarity::Negative}), report),
+      Read(BuildPrintStream(*glyphs, *drawing, 12, Settings{}, PrintOptions{}), report),
+      wide,
+      PrintedPage{},
+  };
+  for (const PrintedPage& page : pages) {
+    const PagePicture picture = RenderPagePicture(page);
+    EXPECT_TRUE(picture.rgb == PlainPicture(page, picture.width_px, picture.height_px)) << page.width << " x " << page.height;
+    const PageGreyPicture grey = RenderPageGrey(page);
+    ASSERT_EQ(grey.grey.size() * 3, picture.rgb.size());
+    for (size_t i = 0; i < grey.grey.size(); ++i) {
+      const std::array<uint8_t, 3> colour = PageInkColour(grey.grey[i]);
+      ASSERT_TRUE(std::equal(colour.begin(), colour.end(), picture.rgb.begin() + static_cast<std::ptrdiff_t>(3 * i))) << i;
+    }
+  }
 }
 
 }  // namespace

@@ -42,9 +42,9 @@ class PrintDrawingTest : public ::testing::Test {
  protected:
   PrintDrawingTest() : machine(host), editor(std::make_unique<Editor>(machine)), drive(machine, 'A') {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.Row(code, 0) = static_cast<uint16_t>(code);
-      editor->glyphs.Row(code, 1) = kGlyphTag;
-      editor->glyphs.Row(code, 5) = static_cast<uint16_t>(code * 40503U);
+      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
+      editor->glyphs.SetRow(code, 1, kGlyphTag);
+      editor->glyphs.SetRow(code, 5, static_cast<uint16_t>(code * 40503U));
     }
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {

@@ -23,8 +23,11 @@ inline std::unique_ptr<GlyphSets> ScrambledGlyphs() {
     state = state * 1103515245U + 12345U;
     return static_cast<uint16_t>(state >> 12);
   };
-  for (uint16_t& word : glyphs->main_glyph_set) word = next();
-  for (uint16_t& word : glyphs->user_glyph_set) word = next();
+  for (const GlyphSetId id : {GlyphSetId::Main, GlyphSetId::User}) {
+    glyphs->LoadSet(id, [&next](std::span<uint16_t> set) {
+      for (uint16_t& word : set) word = next();
+    });
+  }
   return glyphs;
 }
 

@@ -72,7 +72,7 @@ TEST(PrintStream, BlankNegativeCorrectedSendsPassMasksAndRepeatsStrikes) {
 
 TEST(PrintStream, CapitalAWithAllRowsColourThreeGivesTwelveFullBytes) {
   GlyphSets glyphs;
-  for (int row = 0; row < kGlyphRows; ++row) glyphs.Row(65, row) = 0xFFFF;
+  for (int row = 0; row < kGlyphRows; ++row) glyphs.SetRow(65, row, 0xFFFF);
   CellPattern all_dots{};
   all_dots.fill(255);
   EXPECT_EQ(FastCellPattern(glyphs, 65), all_dots);
@@ -102,7 +102,7 @@ TEST(PrintStream, RowRepetitionFollowsTheCodeClass) {
   constexpr int kCodes[] = {33, 64, 65, 96, 97, 127, 128, 4095, 4096, 8191};
   for (const int code : kCodes) {
     for (int row = 0; row < kGlyphRows; ++row) {
-      glyphs.Row(code, row) = row < 4 ? static_cast<uint16_t>(1U << (6 - 2 * row)) : static_cast<uint16_t>(1U << (14 - 2 * (row - 4)));
+      glyphs.SetRow(code, row, row < 4 ? static_cast<uint16_t>(1U << (6 - 2 * row)) : static_cast<uint16_t>(1U << (14 - 2 * (row - 4))));
     }
   }
   for (const int code : kCodes) {

@@ -1,4 +1,4 @@
-#include "print/render_print.h"
+#include "print/pdf/render_print.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +49,21 @@ TEST(RenderPrint, PictureOfAFastPrintoutMatchesItsReference) {
   const PagePicture picture = RenderPagePicture(ReadPrinterStream(SmallPrintout(PrintOptions{}), report));
   EXPECT_TRUE(ImageMatchesReference(picture.width_px, picture.height_px, picture.rgb,
                                     KORVIDEX_TEST_DIR "/expected/fast_printout.png"));
+}
+
+TEST(RenderPrint, ThePaletteFileDecodesToThePagePicture) {
+  const TempFolder folder;
+  for (const PrintOptions options : {PrintOptions{}, PrintOptions{PrintQuality::Corrected, 8, Polarity::Negative}}) {
+    const std::vector<uint8_t> stream = SmallPrintout(options);
+    WriteFileBytes(folder / "job.prn", stream);
+    ASSERT_EQ(RenderPrint({(folder / "job.prn").string(), (folder / "page.png").string()}), 0);
+    const std::vector<uint8_t> png = ReadFileBytes(folder / "page.png");
+    ASSERT_GE(png.size(), 26U);
+    EXPECT_EQ(png[25], 3) << "a palette image";
+    PageReport report;
+    const PagePicture picture = RenderPagePicture(ReadPrinterStream(stream, report));
+    EXPECT_TRUE(ImageMatchesReference(picture.width_px, picture.height_px, picture.rgb, folder / "page.png"));
+  }
 }
 
 TEST(RenderPrint, UnknownBytesGiveAWarningAndStillAPicture) {

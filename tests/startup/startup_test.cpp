@@ -1,11 +1,13 @@
 #include <array>
 #include <string>
+#include <string_view>
 
 #include <gtest/gtest.h>
 
 #include "platform/list_files.h"
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
+#include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
 namespace {
@@ -23,8 +25,8 @@ TEST_F(StartupTest, EnterAtEveryQuestionStartsALargeElectronicsDrawingWithTheFil
   EXPECT_EQ(result.user_set_letter, "E");
   const Settings expected{"COM2", 1, 2, 3, 4, 5, 6, 7, 300, "C"};
   EXPECT_EQ(result.settings, expected);
-  EXPECT_TRUE(SameGlyphs(result.glyphs.main_glyph_set, kMainE));
-  EXPECT_TRUE(SameGlyphs(result.glyphs.user_glyph_set, kUserE));
+  EXPECT_TRUE(SameGlyphs(result.glyphs.MainSet(), kMainE));
+  EXPECT_TRUE(SameGlyphs(result.glyphs.UserSet(), kUserE));
   EXPECT_EQ(host_.beeps(), 0);
   EXPECT_EQ(ReadText(screen(), 3, 26, 15), std::string(15, ' ')) << "the title is cleared away";
 }
@@ -38,8 +40,8 @@ TEST_F(StartupTest, AnswersChooseTheSmallDrawingAndTheGeneralSets) {
   EXPECT_EQ(editor().column_limit, 99);
   EXPECT_EQ(editor().main_set_letter, "G");
   EXPECT_EQ(editor().user_set_letter, "G");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainG));
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.user_glyph_set, kUserG));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainG));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.UserSet(), kUserG));
 }
 
 TEST_F(StartupTest, AMissingUserCharacterFileGoesStraightToTheEditor) {
@@ -50,11 +52,45 @@ TEST_F(StartupTest, AMissingUserCharacterFileGoesStraightToTheEditor) {
   EXPECT_EQ(RunUntilEditor(), Resume::Redraw);
 
   EXPECT_EQ(editor().user_set_letter, "x");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
-  EXPECT_TRUE(std::all_of(editor().glyphs.user_glyph_set.begin(), editor().glyphs.user_glyph_set.end(),
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
+  EXPECT_TRUE(std::all_of(editor().glyphs.UserSet().begin(), editor().glyphs.UserSet().end(),
                           [](uint16_t word) { return word == 0; }));
   EXPECT_EQ(host_.beeps(), 0);
   EXPECT_TRUE(host_.messages.empty());
+}
+
+// The cells the editor draws come from the loaded character files, also when an earlier
+// run left other pictures behind or a file is missing.
+TEST_F(StartupTest, TheLoadedCharacterFilesAreWhatTheCellsShow) {
+  PutDataFiles('A', kDefaultSettingsLine);
+  struct Case {
+    std::array<std::string_view, 5> answers;
+    const GlyphSetStorage* main_set;
+    const GlyphSetStorage* user_set;  // nullptr: no file, an empty set
+  };
+  const Case cases[] = {
+      {{"", "", "", "", ""}, &kMainE, &kUserE},
+      {{"", "n", "s", "g", "G"}, &kMainG, &kUserG},
+      {{"", "", "", "", "x"}, &kMainE, nullptr},
+  };
+  for (const Case& c : cases) {
+    host_.AddScript(Answers({c.answers[0], c.answers[1], c.answers[2], c.answers[3], c.answers[4]}));
+    ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
+    EXPECT_TRUE(CellPicturesInStep(editor().glyphs)) << c.answers[4];
+    // The character files hold all but a set's last byte.
+    const auto file_word = [](const GlyphSetStorage* set, int code, int row) {
+      if (set == nullptr) return uint16_t{0};
+      const uint16_t word = (*set)[static_cast<size_t>(row * kGlyphsPerSet + code)];
+      return code == kGlyphsPerSet - 1 && row == kGlyphRows - 1 ? static_cast<uint16_t>(word & 0x00FF) : word;
+    };
+    for (const int code : {0, 300, 4095}) {
+      for (int row = 0; row < kGlyphRows; ++row) {
+        EXPECT_EQ(editor().glyphs.CellPicture(code)[row], file_word(c.main_set, code, row)) << c.answers[3] << code;
+        EXPECT_EQ(editor().glyphs.CellPicture(kFirstUserCode + code)[row], file_word(c.user_set, code, row))
+            << c.answers[4] << code;
+      }
+    }
+  }
 }
 
 TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
@@ -64,7 +100,7 @@ TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   editor().saved_cursor_cell = Cell{2, 2};
   editor().view_origin = ViewOrigin{5, 5};
   editor().highest_installed_code = 4100;
-  editor().glyphs.user_glyph_set.back() = 0xFFFF;
+  editor().glyphs.SetRow(kLastUserCode, kGlyphRows - 1, 0xFFFF);
   host_.AddScript(Answers({"", "", "", "", ""}));
 
   ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
@@ -74,7 +110,7 @@ TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   EXPECT_EQ(editor().saved_cursor_cell, (Cell{18, 11}));
   EXPECT_EQ(editor().view_origin, ViewOrigin{});
   EXPECT_EQ(editor().highest_installed_code, 380);
-  EXPECT_EQ(editor().glyphs.user_glyph_set.back(), kUserE.back() & 0x00FF)
+  EXPECT_EQ(editor().glyphs.UserSet().back(), kUserE.back() & 0x00FF)
       << "the byte a character file does not hold starts at zero";
 }
 
@@ -201,7 +237,7 @@ TEST_F(StartupTest, ALowerCaseDriveAnswerNamesTheDataFilesAsTyped) {
   EXPECT_EQ(SettingsFileName(editor()), "b:KRV-PRN.CDE");
   EXPECT_EQ(editor().settings.printer_port, "COM3");
   EXPECT_FALSE(std::filesystem::exists(Folder('A') / "KRV-PRN.CDE"));
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
 }
 
 TEST_F(StartupTest, ACommaInTheSizeAnswerIsRefusedAndAskedAgain) {
@@ -258,7 +294,7 @@ TEST_P(StartupFailureTest, ShowsTheFailureAndAsksTheQuestionsAgain) {
   EXPECT_EQ(host_.beeps(), 1);
   EXPECT_EQ(editor().drive_letter, "b");
   EXPECT_EQ(editor().settings.printer_port, "COM1");
-  EXPECT_TRUE(SameGlyphs(editor().glyphs.main_glyph_set, kMainE));
+  EXPECT_TRUE(SameGlyphs(editor().glyphs.MainSet(), kMainE));
 }
 
 INSTANTIATE_TEST_SUITE_P(

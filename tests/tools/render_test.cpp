@@ -24,9 +24,9 @@ TEST(RenderDrawing, DrawsEachCellFromItsSetAndLeavesBlankCodesBlack) {
   sets = GlyphSets{};
   // Main glyph 300: pixel 0 of row 0 in attribute 1, pixel 7 of row 7 in attribute 2;
   // user glyph 4096 all white; glyph 32 has a picture that must not show.
-  sets.Row(300, 0) = 0x0040;
-  sets.Row(300, 7) = 0x0200;
-  for (int row = 0; row < 8; ++row) sets.Row(4096, row) = 0xFFFF, sets.Row(32, row) = 0xFFFF;
+  sets.SetRow(300, 0, 0x0040);
+  sets.SetRow(300, 7, 0x0200);
+  for (int row = 0; row < 8; ++row) sets.SetRow(4096, row, 0xFFFF), sets.SetRow(32, row, 0xFFFF);
   static CellGrid drawing;
   drawing = CellGrid{};
   drawing.At(1, 1) = 300;
@@ -109,6 +109,57 @@ TEST_F(RenderCommand, RefusesABadCommandLineWithOneAndAFailureWithTwo) {
   EXPECT_EQ(Run({Path("KRV-ART.DIC"), Path("out.png"), "--user-chars", Path("not-an-image")}), 2);
   EXPECT_EQ(Run({"--sheet", Path("missing"), Path("out.png")}), 2);
   EXPECT_EQ(Run({Path("KRV-ART.DIC"), Path("no-such-folder/out.png")}), 2);
+}
+
+TEST(PaletteChart, ShowsEveryVariantWithItsCodeAndTheNameFromTheSource) {
+  // Code 128 + 84 + 4 * 2 + 3 = 223 is column 1, row 2, variant 3.
+  static CompiledGlyphSet source;
+  SourceError error;
+  ASSERT_TRUE(CompileGlyphSource("set main\nglyph 223 corner-left-up\n" + std::string(8, '3') + "\n" +
+                                     [] {
+                                       std::string rows;
+                                       for (int row = 1; row < 8; ++row) rows += "00000000\n";
+                                       return rows;
+                                     }(),
+                                 source, error))
+      << error.line << ": " << error.message;
+  const std::string page = PaletteChartMarkdown(source, "Chart", "chart.png");
+  EXPECT_NE(page.find("![palette chart](chart.png)"), std::string::npos);
+  EXPECT_NE(page.find("## Column 1\n"), std::string::npos);
+  EXPECT_NE(page.find("| 2 | 3 | 223 | corner-left-up |\n"), std::string::npos);
+  EXPECT_NE(page.find("| 2 | 2 | 222 | - |\n"), std::string::npos);  // no glyph in the source
+  EXPECT_NE(page.find("| 20 | 3 | 463 |"), std::string::npos);
+
+  // The picture shows glyph 223's white top row at one pixel a pixel and enlarged; the other
+  // variants of the row are black.
+  const RgbImage chart = RenderPaletteChart(source);
+  int white = 0;
+  for (size_t at = 0; at < chart.rgb.size(); at += 3)
+    white += Same({chart.rgb[at], chart.rgb[at + 1], chart.rgb[at + 2]}, DisplayColour(15)) ? 1 : 0;
+  EXPECT_EQ(white, 8 + 8 * 3 * 3);
+}
+
+TEST_F(RenderCommand, WritesThePaletteChartOfAGlyphSourceAsPictureAndPage) {
+  std::string rows;
+  for (int row = 0; row < 8; ++row) rows += "33333333\n";
+  std::ofstream(Path("good.glyphs")) << "set main\nglyph 128 node-dot\n" << rows;
+  std::ofstream(Path("user.glyphs")) << "set user\nglyph 4096 mine\n" << rows;
+  std::ofstream(Path("short.glyphs")) << "set main\nglyph 128 node-dot\n33333333\n";
+  EXPECT_EQ(Run({"--chart", Path("good.glyphs"), Path("chart.png"), Path("chart.md")}), 0);
+  std::ifstream picture(Path("chart.png"), std::ios::binary);
+  char signature[4] = {};
+  picture.read(signature, 4);
+  EXPECT_EQ(std::string(signature + 1, 3), "PNG");
+  std::ifstream page_file(Path("chart.md"));
+  const std::string page((std::istreambuf_iterator<char>(page_file)), std::istreambuf_iterator<char>());
+  EXPECT_NE(page.find("| 0 | 0 | 128 | node-dot |"), std::string::npos);
+  EXPECT_NE(page.find("](chart.png)"), std::string::npos);
+
+  EXPECT_EQ(Run({"--chart", Path("good.glyphs"), Path("chart.png")}), 1);
+  EXPECT_EQ(Run({"--chart", Path("missing.glyphs"), Path("chart.png"), Path("chart.md")}), 2);
+  EXPECT_EQ(Run({"--chart", Path("short.glyphs"), Path("chart.png"), Path("chart.md")}), 2);
+  EXPECT_EQ(Run({"--chart", Path("user.glyphs"), Path("chart.png"), Path("chart.md")}), 2);
+  EXPECT_EQ(Run({"--chart", Path("good.glyphs"), Path("chart.png"), Path("no-such-folder/chart.md")}), 2);
 }
 
 }  // namespace

@@ -152,7 +152,8 @@ test("a printout's page picture is the picture render-print makes of the same jo
   const native = path.join(web.temporaryFolder("print"), "data");
   const session = script("print_session.keys");
   web.nativeScreenshot(session, "print", native);
-  const [nativeJob] = fs.readdirSync(path.join(native, "PRINTS"));
+  // Natively the spool keeps a PDF beside each raw job; the page keeps the raw job only.
+  const [nativeJob] = fs.readdirSync(path.join(native, "PRINTS")).filter((name) => !name.endsWith(".pdf"));
   await web.sendKeys(page, session);
   await web.drivesSynced(page);
   await page.select("#drive", "PRINTS");

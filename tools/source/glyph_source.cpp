@@ -77,6 +77,7 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
     const int index = code - first;
     if (result.defined[index]) return Fail(error, line.number, "code " + std::to_string(code) + " is defined twice");
     result.defined[index] = true;
+    result.names[code] = std::string(words[2]);
     seen_glyph = true;
 
     // The picture: the word "font" or eight pixel rows, skipping blank and comment lines.

@@ -1,5 +1,6 @@
 #pragma once
 
+#include <map>
 #include <string>
 #include <string_view>
 
@@ -20,6 +21,7 @@ struct CompiledGlyphSet {
   GlyphSetKind kind = GlyphSetKind::Main;
   GlyphSetStorage storage{};
   std::array<bool, kGlyphsPerSet> defined{};  // by index within the set
+  std::map<int, std::string> names;           // by code, as the "glyph CODE NAME" lines give them
 };
 
 // Compiles a glyph source. The text holds, after an optional "set main" or "set user" line,

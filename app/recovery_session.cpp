@@ -1,0 +1,92 @@
+#include "app/recovery_session.h"
+
+#include <cstdio>
+
+#include "program/driver.h"
+#include "app/ending_signals.h"
+#include "platform/host.h"
+#include "recovery/recovery_folder.h"
+
+namespace korvidex {
+
+std::string RecoveryNotice() { return "unsaved work of an earlier run can be restored: korvidex --recover"; }
+
+RecoverySession::RecoverySession(const std::filesystem::path& data_dir, Restore restore)
+    : folder_(RecoveryFolder(data_dir)), restore_(restore), keeper_(NewRecoveryCopyPath(folder_, NowMs())) {}
+
+void RecoverySession::Announce(Machine& machine) {
+  if (restore_ == Restore::Newest) return;  // restored after the start-up questions instead
+  const std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_);
+  if (!newest) return;
+  std::fprintf(stderr,
+               "korvidex: unsaved work of an earlier run (newest from %s) is kept in %s: start with --recover to "
+               "restore it, or --discard-recovery to drop it\n",
+               LocalTimeText(newest->work.written_at_ms).c_str(), folder_.string().c_str());
+  machine.host().ShowStatus(RecoveryNotice());
+}
+
+void RecoverySession::Attach(Editor& editor) {
+  editor.after_startup = [this](Editor& started) { AfterStartup(started); };
+  editor.machine.idle_work = [this, &editor] {
+    if (EndingSignal() != 0) {
+      keeper_.KeepNow(editor);
+      throw RunEnded{};
+    }
+    keeper_.Idle(editor);
+  };
+}
+
+void RecoverySession::AfterStartup(Editor& editor) {
+  keeper_.Start(editor);
+  if (restore_ != Restore::Newest) return;
+  restore_ = Restore::No;
+  std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_, keeper_.own_copy());
+  if (!newest) {
+    std::fprintf(stderr, "korvidex: there is no unsaved work to recover\n");
+    return;
+  }
+  RestoreWork(editor, newest->work);
+  std::fprintf(stderr, "korvidex: restored %s, unsaved since %s\n", DescribeWork(newest->work).c_str(),
+               LocalTimeText(newest->work.written_at_ms).c_str());
+  // The restored copy goes only once this run's own copy holds the work.
+  keeper_.TakeOver(newest->path);
+  keeper_.KeepNow(editor);
+}
+
+void RunWithRecovery(Editor& editor, RecoverySession& session) {
+  session.Attach(editor);
+  // The hooks go before the copy is brought up to date: the session ends with this call.
+  const auto end_of_run = [&] {
+    editor.machine.idle_work = nullptr;
+    editor.after_startup = nullptr;
+    session.EndOfRun(editor);
+  };
+  try {
+    RunProgram(editor);
+  } catch (...) {
+    end_of_run();
+    throw;
+  }
+  end_of_run();
+}
+
+int DiscardRecovery(const std::filesystem::path& data_dir) {
+  int removed = 0;
+  int in_use = 0;
+  std::string error;
+  if (!DiscardRecoveryCopies(RecoveryFolder(data_dir), removed, in_use, error)) {
+    std::fprintf(stderr, "korvidex: %s\n", error.c_str());
+    return 2;
+  }
+  if (removed == 0 && in_use == 0) {
+    std::fprintf(stderr, "korvidex: there was no unsaved work to drop\n");
+  } else if (in_use == 0) {
+    std::fprintf(stderr, "korvidex: dropped the unsaved work of earlier runs (%d copies)\n", removed);
+  } else {
+    std::fprintf(stderr, "korvidex: dropped %d copies of unsaved work; %d kept by running programs stay\n", removed,
+                 in_use);
+  }
+  return 0;
+}
+
+}  // namespace korvidex

@@ -1,0 +1,46 @@
+#pragma once
+
+#include <filesystem>
+#include <string>
+
+#include "editor/editor.h"
+#include "recovery/unsaved_work.h"
+
+namespace korvidex {
+
+// Unsaved work across the ends of runs, for one run of the editor on a data folder: tells at
+// start that an earlier run left work behind, restores it after the start-up questions when
+// asked to, keeps this run's own copy while it runs (through the machine's idle work) and
+// brings it up to date however the run ends.
+class RecoverySession {
+ public:
+  enum class Restore { No, Newest };
+  RecoverySession(const std::filesystem::path& data_dir, Restore restore);
+
+  // One line on standard error and in the host's status when copies of earlier runs exist.
+  void Announce(Machine& machine);
+  // Hooks the session into the editor's start-up and the machine's waiting loops.
+  void Attach(Editor& editor);
+  // Every ending passes here: the copy is written, or removed when nothing is unsaved.
+  void EndOfRun(Editor& editor) { keeper_.KeepNow(editor); }
+
+ private:
+  void AfterStartup(Editor& editor);
+
+  std::filesystem::path folder_;
+  Restore restore_;
+  RecoveryKeeper keeper_;
+};
+
+// Runs the program on `editor` with the session attached. Whatever ends the run (the program's
+// own end, the host's, a signal, a fault), the copy is brought up to date before this returns
+// or the fault goes on.
+void RunWithRecovery(Editor& editor, RecoverySession& session);
+
+// The notice shown in the window's title while a recovery copy waits.
+std::string RecoveryNotice();
+
+// `--discard-recovery`: removes every copy; the exit status.
+int DiscardRecovery(const std::filesystem::path& data_dir);
+
+}  // namespace korvidex

@@ -1,0 +1,190 @@
+#include "print/pdf/printout_pdf.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "print/page_render.h"
+#include "print/pdf/render_print.h"
+#include "support/test_support.h"
+
+namespace korvidex {
+namespace {
+
+namespace fs = std::filesystem;
+
+int RenderPrint(std::vector<std::string> arguments) {
+  arguments.insert(arguments.begin(), "render-print");
+  std::vector<char*> argv;
+  for (std::string& argument : arguments) argv.push_back(argument.data());
+  return RunRenderPrintCommand(static_cast<int>(argv.size()), argv.data());
+}
+
+// The standard output of a shell command line (the poppler tools).
+std::string Output(const std::string& command) {
+  std::string text;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  std::array<char, 4096> chunk{};
+  size_t got = 0;
+  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) text.append(chunk.data(), got);
+  ::pclose(pipe);
+  return text;
+}
+
+// The value of one "Name: value" line of pdfinfo.
+std::string PdfInfo(const fs::path& pdf, const std::string& name) {
+  const std::string info = Output("pdfinfo '" + pdf.string() + "' 2>&1");
+  const size_t at = info.find("\n" + name + ":");
+  if (at == std::string::npos) return "(no " + name + " in: " + info + ")";
+  size_t start = info.find_first_not_of(' ', at + name.size() + 2);
+  return info.substr(start, info.find('\n', start) - start);
+}
+
+struct Raster {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+
+// Page `page` (from 1) of the PDF rasterized by poppler at the picture's 216 pixels an inch.
+// Its cairo rasterizer puts an image drawn at one pixel a pixel down unchanged (pdftoppm's
+// smooths the edges of dots), so the page can be compared exactly.
+std::optional<Raster> Rasterize(const fs::path& pdf, int page, const fs::path& folder) {
+  const fs::path prefix = folder / ("page" + std::to_string(page));
+  const std::string number = std::to_string(page);
+  if (std::system(("pdftocairo -png -r 216 -f " + number + " -l " + number + " -singlefile '" + pdf.string() + "' '" +
+                   prefix.string() + "' && pngtopnm '" + prefix.string() + ".png' > '" + prefix.string() + ".ppm'")
+                      .c_str()) != 0) {
+    return std::nullopt;
+  }
+  const std::vector<uint8_t> ppm = ReadFileBytes(prefix.string() + ".ppm");
+  Raster raster;
+  int maxval = 0;
+  int header = 0;
+  if (std::sscanf(reinterpret_cast<const char*>(ppm.data()), "P6 %d %d %d%n", &raster.width, &raster.height, &maxval,
+                  &header) != 3 ||
+      maxval != 255) {
+    return std::nullopt;
+  }
+  raster.rgb.assign(ppm.begin() + header + 1, ppm.end());
+  if (raster.rgb.size() != static_cast<size_t>(raster.width) * static_cast<size_t>(raster.height) * 3) return std::nullopt;
+  return raster;
+}
+
+// Thirteen lines of dot patterns an inch apart: more than one sheet of either paper.
+std::vector<uint8_t> ThirteenLineStream() {
+  std::vector<uint8_t> stream = {27, '@'};
+  for (int line = 0; line < 13; ++line) {
+    const int columns = 400 + 40 * line;
+    stream.insert(stream.end(), {27, 'L', static_cast<uint8_t>(columns & 0xFF), static_cast<uint8_t>(columns >> 8)});
+    for (int column = 0; column < columns; ++column) stream.push_back(static_cast<uint8_t>(column * 37 + line * 11));
+    stream.insert(stream.end(), {13, 27, 'J', 216});
+  }
+  return stream;
+}
+
+TEST(PrintoutPdf, RenderPrintWritesTrueSizeLetterSheetsThatShowThePagePicture) {
+  const TempFolder folder;
+  const std::vector<uint8_t> stream = ThirteenLineStream();
+  WriteFileBytes(folder / "job.prn", stream);
+  ASSERT_EQ(RenderPrint({(folder / "job.prn").string(), (folder / "job.pdf").string()}), 0);
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Pages"), "2");
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Page size"), "612 x 792 pts (letter)");
+
+  PageReport report;
+  const PagePicture picture = RenderPagePicture(ReadPrinterStream(stream, report));
+  ASSERT_EQ(picture.width_px, 1836) << "the picture is 8.5 inches wide, as the sheet";
+  for (int page = 1; page <= 2; ++page) {
+    SCOPED_TRACE(page);
+    const std::optional<Raster> raster = Rasterize(folder / "job.pdf", page, folder.path());
+    ASSERT_TRUE(raster.has_value()) << "pdftocairo (poppler-utils) and pngtopnm (netpbm) are needed";
+    ASSERT_EQ(raster->width, 1836);
+    ASSERT_EQ(raster->height, 2376);
+    // Every pixel against the picture row it shows; below the strip the sheet is white.
+    long differing = 0;
+    for (int y = 0; y < raster->height; ++y) {
+      const int picture_y = (page - 1) * 2376 + y;
+      for (int x = 0; x < raster->width; ++x) {
+        for (int channel = 0; channel < 3; ++channel) {
+          const int shown = raster->rgb[(static_cast<size_t>(y) * 1836 + x) * 3 + channel];
+          const int expected =
+              picture_y < picture.height_px ? picture.rgb[(static_cast<size_t>(picture_y) * 1836 + x) * 3 + channel] : 255;
+          if (shown != expected) ++differing;
+        }
+      }
+    }
+    EXPECT_EQ(differing, 0);
+  }
+}
+
+TEST(PrintoutPdf, A4SheetsAreTrueSize) {
+  const TempFolder folder;
+  WriteFileBytes(folder / "job.prn", ThirteenLineStream());
+  ASSERT_EQ(RenderPrint({(folder / "job.prn").string(), (folder / "job.pdf").string(), "--paper", "a4"}), 0);
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Pages"), "2");
+  EXPECT_EQ(PdfInfo(folder / "job.pdf", "Page size"), "595.276 x 841.89 pts (A4)");
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RenderPrint({(folder / "job.prn").string(), (folder / "job.pdf").string(), "--paper", "legal"}), 1);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("usage"), std::string::npos);
+}
+
+TEST(PrintoutPdf, AStripEndingOnASheetBoundaryAddsNoBlankSheet) {
+  const TempFolder folder;
+  // Pictures whose printed strip (all but the bottom margin) is one sheet long, one row
+  // longer, and two sheets long.
+  struct Case {
+    int strip_rows;
+    int sheets;
+  };
+  for (const Case c : {Case{2376, 1}, Case{2377, 2}, Case{2 * 2376, 2}, Case{10, 1}}) {
+    SCOPED_TRACE(c.strip_rows);
+    PagePicture picture;
+    picture.width_px = 1836;
+    picture.height_px = c.strip_rows + kPictureMarginPx;
+    picture.rgb.assign(static_cast<size_t>(picture.width_px) * static_cast<size_t>(picture.height_px) * 3, 255);
+    std::string error;
+    ASSERT_TRUE(WritePagePicturePdf(picture, Paper::Letter, (folder / "strip.pdf").string(), error)) << error;
+    EXPECT_EQ(PdfInfo(folder / "strip.pdf", "Pages"), std::to_string(c.sheets));
+  }
+}
+
+TEST(PrintoutPdf, AnUnwritablePdfIsAFailure) {
+  const TempFolder folder;
+  WriteFileBytes(folder / "job.prn", std::vector<uint8_t>{27, '@'});
+  ::testing::internal::CaptureStderr();
+  EXPECT_EQ(RenderPrint({(folder / "job.prn").string(), (folder / "no" / "such" / "job.pdf").string()}), 2);
+  EXPECT_NE(::testing::internal::GetCapturedStderr().find("cannot write"), std::string::npos);
+}
+
+// A path that can never be a printer stream gives one line and the bad-input status, and an
+// endless device is read no further than the largest stream.
+TEST(RenderPrintInput, FoldersAndEndlessOrUnreadableInputsGiveOneLine) {
+  const TempFolder folder;
+  WriteFileBytes(folder / "locked.prn", std::vector<uint8_t>{27, '@'});
+  fs::permissions(folder / "locked.prn", fs::perms::none);
+  struct Case {
+    std::string path;
+    const char* says;
+  };
+  std::vector<Case> cases = {{folder.path().string(), "is a folder"}, {"/dev/zero", "longer than 64 MB"}};
+  if (::geteuid() != 0) cases.push_back({(folder / "locked.prn").string(), "cannot read"});  // root reads it
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.path);
+    ::testing::internal::CaptureStderr();
+    EXPECT_EQ(RenderPrint({c.path, (folder / "out.png").string()}), 1);
+    const std::string said = ::testing::internal::GetCapturedStderr();
+    EXPECT_NE(said.find(c.says), std::string::npos) << said;
+    EXPECT_EQ(said.find('\n'), said.size() - 1) << "one line: " << said;
+    EXPECT_FALSE(fs::exists(folder / "out.png"));
+  }
+}
+
+}  // namespace
+}  // namespace korvidex
