@@ -131,13 +131,13 @@ export async function sendKeys(page, script) {
 }
 
 // The native program's headless screen after `script`, as a PNG file's bytes, on the data
-// folder `data` (a fresh one unless given).
-export function nativeScreenshot(script, name, data = path.join(temporaryFolder(`native-${name}`), "data")) {
+// folder `data` (a fresh one unless given), with more command-line `options`.
+export function nativeScreenshot(script, name, data = path.join(temporaryFolder(`native-${name}`), "data"), options = []) {
   const folder = temporaryFolder(`native-${name}`);
   const keys = path.join(folder, "keys");
   const picture = path.join(folder, "screen.png");
   fs.writeFileSync(keys, script);
-  const run = spawnSync(nativeBinary, ["--headless", "--keys", keys, "--screenshot", picture, "--data", data],
+  const run = spawnSync(nativeBinary, ["--headless", "--keys", keys, "--screenshot", picture, "--data", data, ...options],
                         { encoding: "utf8" });
   if (run.status !== 0) throw new Error(`native run failed (${run.status}): ${run.stderr}`);
   return fs.readFileSync(picture);

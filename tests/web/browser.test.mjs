@@ -180,3 +180,32 @@ test("the page's Close button leaves the bitmap mode and asks the exit questions
   assert.deepEqual(await web.waitForPictures(page, questions.slice(0, 1)), [], "the exit questions");
   await closePage(page);
 });
+
+test("unsaved work is kept in the browser and the page restores it when asked to, as --recover does", async () => {
+  const server = await web.serveSite();
+  const native = path.join(web.temporaryFolder("recover"), "data");
+  const typed = `${kStartUp}"Lost 1"\n`;
+  web.nativeScreenshot(`${typed}wait:3\n`, "recover-first", native);
+  const restoredNatively = web.nativeScreenshot(kStartUp, "recover-second", native, ["--recover"]);
+
+  let page = await web.openPage(browser, server.url);
+  await web.sendKeys(page, typed);
+  // The copy is written within two seconds after the changes stop.
+  await page.waitForFunction(() => {
+    try {
+      return window.korvidex.module.FS.readdir("/data/RECOVER").some((name) => name.endsWith(".krv"));
+    } catch {
+      return false;
+    }
+  }, { timeout: 10000 });
+  await web.drivesSynced(page);
+  await page.close();
+
+  page = await web.openPage(browser, `${server.url}?recover`);
+  await web.sendKeys(page, kStartUp);
+  assert.deepEqual(await web.waitForPictures(page, [await web.decodedPng(page, restoredNatively)]), [],
+                   "the restored drawing, as the native program restores it");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+  server.close();
+});
