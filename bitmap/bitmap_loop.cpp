@@ -46,7 +46,7 @@ KeyText WaitKeyBlinkingCross(Editor& editor) {
       case BlinkPhase::Unchanged: break;
     }
     if (!key.Empty()) return key;
-    machine.Idle(BlinkIdleSeconds(editor.blink, kCrossShownSeconds));
+    machine.Idle(SecondsToBlinkChange(editor.blink, kCrossShownSeconds));
   }
 }
 

@@ -28,7 +28,7 @@ KeyText WaitKeyBlinkingHotSpot(Editor& editor, float shown_s) {
       case BlinkPhase::Unchanged: break;
     }
     if (!key.Empty()) return key;
-    machine.Idle(BlinkIdleSeconds(editor.blink, shown_s));
+    machine.Idle(SecondsToBlinkChange(editor.blink, shown_s));
   }
 }
 

@@ -454,7 +454,7 @@ Resume CommandLoop(Editor& editor) {
       editor.last_key = key;
       BlinkStep(editor, cursor, cursor_code, selected);
       if (!key.Empty()) break;
-      machine.Idle(BlinkIdleSeconds(editor.blink, kCursorShownSeconds));
+      machine.Idle(SecondsToBlinkChange(editor.blink, kCursorShownSeconds));
     }
 
     const Outcome outcome = HandleKey(editor, key, cursor_code, selected);

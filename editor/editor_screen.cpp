@@ -43,16 +43,15 @@ Resume RedrawEditorScreen(Editor& editor) {
   return Resume::LoopTop;
 }
 
-double BlinkIdleSeconds(const BlinkState& blink, float shown_s) {
-  // The clock is read in single precision, in steps of about 4 ms in the afternoon: the wake
-  // lands clearly past the moment.
-  constexpr double kPastTheMoment = 0.01;
+double SecondsToBlinkChange(const BlinkState& blink, float shown_s) {
+  // Seconds since midnight near the day's end are float steps of 1/128 s.
+  constexpr double kPastTheChangeS = 0.01;
+  constexpr double kCycleS = 0.5;
   const double elapsed = blink.elapsed;
-  // Past midnight Elapsed is negative until the next key; polling goes on as it was.
   if (elapsed < 0.0) return kBlinkIdleSeconds;
-  if (elapsed <= shown_s) return shown_s - elapsed + kPastTheMoment;
-  if (elapsed <= 0.5) return 0.5 - elapsed + kPastTheMoment;
-  return kBlinkIdleSeconds;
+  if (elapsed <= shown_s) return shown_s - elapsed + kPastTheChangeS;
+  if (elapsed <= kCycleS) return kCycleS - elapsed + kPastTheChangeS;
+  return 0.0;
 }
 
 void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode selected_code) {

@@ -11,16 +11,16 @@ Resume RedrawEditorScreen(Editor& editor);
 // One poll of the writing cursor's blink.
 void BlinkStep(Editor& editor, Cell cursor, GlyphCode cursor_code, GlyphCode selected_code);
 
-// The writing cursor shows for this first part of each blink cycle.
+// Seconds a waiting loop may sleep before its blink must be drawn again, when the blink
+// cannot say (its cycle stopped past midnight until the next key).
+inline constexpr double kBlinkIdleSeconds = 0.05;
+// The cursor writing glyph shows for the first quarter second of each half-second cycle.
 inline constexpr float kCursorShownSeconds = 0.25F;
 
-// Seconds a waiting loop may sleep before its blink must be drawn again.
-inline constexpr double kBlinkIdleSeconds = 0.05;
-
-// How long a waiting loop may sleep after a blink poll: until just past the next moment its
-// picture changes (the end of the first `shown_s` of the cycle, or the half second after
-// which a poll starts the next cycle), and one poll period when the next poll starts it.
-// A page or a window then wakes three times a cycle instead of at every poll period.
-double BlinkIdleSeconds(const BlinkState& blink, float shown_s);
+// Seconds a waiting loop may sleep after a blink poll before the blink next changes: when
+// the phase shown for `shown_s` ends, or when the half-second cycle starts again. A little
+// is added so that the poll after waking lies past the change on the clock's float steps.
+// A waiting loop wakes for the blink 4 times a second instead of polling 20 times.
+double SecondsToBlinkChange(const BlinkState& blink, float shown_s);
 
 }  // namespace korvidex

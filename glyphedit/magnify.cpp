@@ -46,7 +46,7 @@ void EditDots(Editor& editor) {
     BlinkHotSpot(editor);
     const KeyText key = machine.ReadKey();
     if (key.Empty()) {
-      machine.Idle(kBlinkIdleSeconds);
+      machine.Idle(SecondsToBlinkChange(editor.blink, kCursorShownSeconds));
       continue;
     }
     editor.blink.blink_start = machine.SecondsSinceMidnight();

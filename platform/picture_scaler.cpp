@@ -62,11 +62,16 @@ PictureScaler::PictureScaler(int source_width, int source_height)
     : source_width_(source_width),
       source_height_(source_height),
       source_(static_cast<size_t>(source_width) * source_height, kOpaqueBlack),
-      changed_rows_(static_cast<size_t>(source_height), true),
+      changed_(static_cast<size_t>(source_height), ColumnSpan{0, source_width - 1}),
       mixed_row_(static_cast<size_t>(source_width)) {}
 
-uint32_t* PictureScaler::SourceRow(int y) {
-  changed_rows_[static_cast<size_t>(y)] = true;
+uint32_t* PictureScaler::SourceRow(int y, int first_column, int last_column) {
+  ColumnSpan& span = changed_[static_cast<size_t>(y)];
+  if (span.first > span.last) {
+    span = ColumnSpan{first_column, last_column};
+  } else {
+    span = ColumnSpan{std::min(span.first, first_column), std::max(span.last, last_column)};
+  }
   return &source_[static_cast<size_t>(y) * source_width_];
 }
 
@@ -78,7 +83,7 @@ void PictureScaler::Resize(int target_width, int target_height) {
   row_samples_ = MapAxis(source_height_, picture_.height);
 }
 
-const std::vector<RowBand>& PictureScaler::Draw(uint32_t* target, int pitch_bytes, DrawExtent extent) {
+const std::vector<PictureRect>& PictureScaler::Draw(uint32_t* target, int pitch_bytes, DrawExtent extent) {
   bands_.clear();
   const bool whole = extent == DrawExtent::Whole;
   const auto target_row = [&](int y) {
@@ -91,29 +96,59 @@ const std::vector<RowBand>& PictureScaler::Draw(uint32_t* target, int pitch_byte
   for (size_t picture_row = 0; picture_row < row_samples_.size(); ++picture_row) {
     const AxisSample& row = row_samples_[picture_row];
     const bool uses_next = row.next_share > 0;
-    const bool shows_change = changed_rows_[static_cast<size_t>(row.first)] ||
-                              (uses_next && changed_rows_[static_cast<size_t>(row.first + 1)]);
-    if (!whole && !shows_change) continue;
+    // The source columns of this picture row that changed, in either source row it shows.
+    ColumnSpan span = whole ? ColumnSpan{0, last_source_column} : changed_[static_cast<size_t>(row.first)];
+    if (!whole && uses_next) {
+      const ColumnSpan& next = changed_[static_cast<size_t>(row.first + 1)];
+      if (span.first > span.last) {
+        span = next;
+      } else if (next.first <= next.last) {
+        span = ColumnSpan{std::min(span.first, next.first), std::max(span.last, next.last)};
+      }
+    }
+    if (span.first > span.last) continue;
+    // The picture columns that show them: those whose source pixel, or the next one that
+    // they mix in, lies in the span.
+    const auto column_begin = column_samples_.begin();
+    const auto lowest = std::partition_point(column_begin, column_samples_.end(), [&](const AxisSample& column) {
+      return column.first + (column.next_share > 0 ? 1 : 0) < span.first;
+    });
+    const auto end = std::partition_point(lowest, column_samples_.end(),
+                                          [&](const AxisSample& column) { return column.first <= span.last; });
+    if (lowest == end) continue;
+    const int first_picture_column = static_cast<int>(lowest - column_begin);
+    const int end_picture_column = static_cast<int>(end - column_begin);
+    const int first_mixed = lowest->first;
+    const int last_mixed = std::min((end - 1)->first + 1, last_source_column);
+
     const uint32_t* upper = &source_[static_cast<size_t>(row.first) * source_width_];
     const uint32_t* lower = uses_next ? upper + source_width_ : upper;
-    for (int column = 0; column < source_width_; ++column) {
+    for (int column = first_mixed; column <= last_mixed; ++column) {
       mixed_row_[static_cast<size_t>(column)] = MixColours(upper[column], lower[column], row.next_share);
     }
     const int y = picture_.y + static_cast<int>(picture_row);
-    uint32_t* out = target_row(y) + picture_.x;
-    for (const AxisSample& column : column_samples_) {
+    uint32_t* out = target_row(y) + picture_.x + first_picture_column;
+    for (int picture_column = first_picture_column; picture_column < end_picture_column; ++picture_column) {
+      const AxisSample& column = column_samples_[static_cast<size_t>(picture_column)];
       const auto at = static_cast<size_t>(column.first);
       const auto next = std::min<size_t>(at + 1, static_cast<size_t>(last_source_column));
       *out++ = MixColours(mixed_row_[at], mixed_row_[next], column.next_share);
     }
+
+    const int left = picture_.x + first_picture_column;
+    const int right = picture_.x + end_picture_column;
     if (!bands_.empty() && bands_.back().y + bands_.back().height == y) {
-      ++bands_.back().height;
+      PictureRect& band = bands_.back();
+      const int band_right = std::max(band.x + band.width, right);
+      band.x = std::min(band.x, left);
+      band.width = band_right - band.x;
+      ++band.height;
     } else {
-      bands_.push_back(RowBand{y, 1});
+      bands_.push_back(PictureRect{left, y, right - left, 1});
     }
   }
-  std::fill(changed_rows_.begin(), changed_rows_.end(), false);
-  if (whole) bands_.assign(1, RowBand{0, target_height_});
+  std::fill(changed_.begin(), changed_.end(), ColumnSpan{});
+  if (whole) bands_.assign(1, PictureRect{0, 0, target_width_, target_height_});
   return bands_;
 }
 
@@ -132,10 +167,19 @@ bool ScreenSource::Take(const Screen& screen, PictureScaler& scaler) {
   for (int y = 0; y < kScreenHeight; ++y) {
     const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
     const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    if (same_look && std::equal(row, row + kBytesPerRow, shown)) continue;
+    // Only the bytes from the first to the last that differ are taken (each is 8 source
+    // pixels in both modes); a new look takes the whole row.
+    int first_byte = 0;
+    int last_byte = kBytesPerRow - 1;
+    if (same_look) {
+      const auto mismatch = std::mismatch(row, row + kBytesPerRow, shown);
+      if (mismatch.first == row + kBytesPerRow) continue;
+      first_byte = static_cast<int>(mismatch.first - row);
+      while (row[last_byte] == shown[last_byte]) --last_byte;
+    }
     any = true;
-    uint32_t* out = scaler.SourceRow(y);
-    for (int byte_index = 0; byte_index < kBytesPerRow; ++byte_index) {
+    uint32_t* out = scaler.SourceRow(y, 8 * first_byte, 8 * last_byte + 7) + 8 * first_byte;
+    for (int byte_index = first_byte; byte_index <= last_byte; ++byte_index) {
       const unsigned byte = row[byte_index];
       if (wide) {
         for (int bit = 0; bit < 8; ++bit) *out++ = colours[(byte >> (7 - bit)) & 1];

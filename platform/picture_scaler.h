@@ -37,19 +37,12 @@ std::vector<AxisSample> MapAxis(int source_count, int picture_count);
 // Two 0xAARRGGBB colours mixed by the share (0..256) of the second; opaque.
 uint32_t MixColours(uint32_t first, uint32_t second, int second_share);
 
-// Rows of the target that a draw changed, to be sent to the display.
-struct RowBand {
-  int y = 0;
-  int height = 0;
-  friend bool operator==(const RowBand&, const RowBand&) = default;
-};
-
 enum class DrawExtent : uint8_t { ChangedRows, Whole };
 
 // Scales a picture of source colours into a target of 32-bit pixels, letterboxed to 4:3 with
 // sharp pixels: each target pixel takes the colour of the source pixel it lies in, and only
-// a pixel that straddles two source pixels mixes them. Source rows are marked when they are
-// written, so that a draw computes and reports only the target rows that show them.
+// a pixel that straddles two source pixels mixes them. The source columns written in each
+// row are marked, so that a draw computes and reports only the target pixels that show them.
 class PictureScaler {
  public:
   PictureScaler(int source_width, int source_height);
@@ -57,26 +50,33 @@ class PictureScaler {
   int source_width() const { return source_width_; }
   int source_height() const { return source_height_; }
   // One source row of 0xAARRGGBB colours, to be written; it is drawn again at the next draw.
-  uint32_t* SourceRow(int y);
+  uint32_t* SourceRow(int y) { return SourceRow(y, 0, source_width_ - 1); }
+  // The same, when only its columns `first_column` to `last_column` are written.
+  uint32_t* SourceRow(int y, int first_column, int last_column);
   // The target size; the next draw must be Whole.
   void Resize(int target_width, int target_height);
   const PictureRect& picture() const { return picture_; }
 
   // Draws into `target` (rows `pitch_bytes` apart, of the size given to Resize). Whole: every
-  // target pixel, the bars beside the picture black. ChangedRows: only the picture rows that
-  // show a source row written since the last draw. Returns the target rows drawn, as bands
-  // of neighbouring rows across the whole target width.
-  const std::vector<RowBand>& Draw(uint32_t* target, int pitch_bytes, DrawExtent extent);
+  // target pixel, the bars beside the picture black. ChangedRows: only the picture pixels
+  // that show source pixels written since the last draw. Returns the target rectangles
+  // drawn, one for each run of neighbouring rows (the columns drawn in any of them).
+  const std::vector<PictureRect>& Draw(uint32_t* target, int pitch_bytes, DrawExtent extent);
 
  private:
   int source_width_;
   int source_height_;
   std::vector<uint32_t> source_;
-  std::vector<bool> changed_rows_;
+  // The source columns written in each row since the last draw; first > last: none.
+  struct ColumnSpan {
+    int first = 0;
+    int last = -1;
+  };
+  std::vector<ColumnSpan> changed_;
   std::vector<AxisSample> column_samples_;
   std::vector<AxisSample> row_samples_;
   std::vector<uint32_t> mixed_row_;  // one source row mixed with the next
-  std::vector<RowBand> bands_;
+  std::vector<PictureRect> bands_;
   int target_width_ = 0;
   int target_height_ = 0;
   PictureRect picture_;

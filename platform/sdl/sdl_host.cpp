@@ -25,6 +25,9 @@ constexpr int kShotWidth = 1280;
 constexpr int kShotHeight = 960;
 constexpr int kAudioRate = 22050;
 
+// The shortest time between two frames that no key asked for: one refresh of the display.
+uint64_t FrameGapUs(int refresh_hz) { return static_cast<uint64_t>(1000000 / std::max(refresh_hz, 1)); }
+
 // ALSA's own messages, which it prints to standard error when it finds no sound card: the
 // beep is then silent, and that is all the user needs to know.
 void DropAlsaMessage(const char* /*file*/, int /*line*/, const char* /*function*/, int /*error*/,
@@ -90,7 +93,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
   SDL_SetWindowMinimumSize(window_, 320, 240);
   SDL_DisplayMode mode;
   if (SDL_GetCurrentDisplayMode(SDL_GetWindowDisplayIndex(window_), &mode) == 0 && mode.refresh_rate > 0) {
-    refresh_ms_ = static_cast<uint64_t>(std::max(1, 1000 / mode.refresh_rate));
+    frame_gap_us_ = FrameGapUs(mode.refresh_rate);
   }
   x11_watch_.Watch(window_);
   if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
@@ -124,13 +127,18 @@ bool SdlHost::DisplaySet() {
          std::getenv("SDL_VIDEODRIVER") != nullptr;
 }
 
-uint64_t SdlHost::NowMs() const { return SDL_GetTicks64(); }
+uint64_t SdlHost::NowUs() const {
+  using std::chrono::steady_clock;
+  return static_cast<uint64_t>(
+      std::chrono::duration_cast<std::chrono::microseconds>(steady_clock::now().time_since_epoch()).count());
+}
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
   while (!X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
       case SDL_KEYDOWN:
+        key_since_frame_ = true;
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                                             keyboard));
         break;
@@ -239,30 +247,55 @@ void SdlHost::Draw(DrawExtent extent) {
   if (window_ == nullptr || !shown_any_ || X11Watch::Lost()) return;
   SDL_Surface* surface = SDL_GetWindowSurface(window_);
   if (surface == nullptr) return;
-  if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
-    if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
-    canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
-    if (canvas_ == nullptr) return;
-    scaler_.Resize(canvas_->w, canvas_->h);
+  // The picture is drawn straight into the window's surface when it holds 32-bit pixels
+  // in the scaler's layout (X gives 0x00RRGGBB): no second window-sized buffer, which at
+  // 3840 x 2160 would be 33 MB. Any other layout goes through a canvas of that layout.
+  const bool direct =
+      surface->format->format == SDL_PIXELFORMAT_RGB888 || surface->format->format == SDL_PIXELFORMAT_ARGB8888;
+  SDL_Surface* target = surface;
+  if (!direct) {
+    if (canvas_ == nullptr || canvas_->w != surface->w || canvas_->h != surface->h) {
+      if (canvas_ != nullptr) SDL_FreeSurface(canvas_);
+      canvas_ = SDL_CreateRGBSurfaceWithFormat(0, surface->w, surface->h, 32, SDL_PIXELFORMAT_ARGB8888);
+      if (canvas_ == nullptr) return;
+    }
+    target = canvas_;
+  } else if (canvas_ != nullptr) {
+    SDL_FreeSurface(canvas_);
+    canvas_ = nullptr;
+  }
+  // A new surface (the first, or one made for a new window size) holds nothing yet.
+  if (surface != drawn_surface_ || surface->w != drawn_width_ || surface->h != drawn_height_) {
+    scaler_.Resize(surface->w, surface->h);
+    drawn_surface_ = surface;
+    drawn_width_ = surface->w;
+    drawn_height_ = surface->h;
     extent = DrawExtent::Whole;
   }
-  // Only the picture rows that show a changed source row are drawn again, and only they are
-  // sent to the display, as bands of neighbouring rows.
-  SDL_LockSurface(canvas_);
-  const std::vector<RowBand>& rows = scaler_.Draw(static_cast<uint32_t*>(canvas_->pixels), canvas_->pitch, extent);
-  SDL_UnlockSurface(canvas_);
-  if (rows.empty()) return;
+  // Only the picture pixels that show changed source pixels are drawn again, and only they
+  // are sent to the display, as one rectangle for each run of neighbouring rows.
+  SDL_LockSurface(target);
+  const std::vector<PictureRect>& drawn =
+      scaler_.Draw(static_cast<uint32_t*>(target->pixels), target->pitch, extent);
+  SDL_UnlockSurface(target);
+  if (drawn.empty()) return;
   changed_bands_.clear();
-  for (const RowBand& band : rows) changed_bands_.push_back(SDL_Rect{0, band.y, canvas_->w, band.height});
-  for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  for (const PictureRect& band : drawn) changed_bands_.push_back(SDL_Rect{band.x, band.y, band.width, band.height});
+  if (!direct) {
+    for (SDL_Rect& band : changed_bands_) SDL_BlitSurface(canvas_, &band, surface, &band);
+  }
   SDL_UpdateWindowSurfaceRects(window_, changed_bands_.data(), static_cast<int>(changed_bands_.size()));
-  last_draw_ms_ = NowMs();
+  last_draw_us_ = NowUs();
+  key_since_frame_ = false;
 }
 
 void SdlHost::Present(const Screen& screen) {
   screen_ = &screen;
   if (screen.Generation() != shown_generation_ || !shown_any_) redraw_pending_ = true;
-  if (!redraw_pending_ || NowMs() - last_draw_ms_ < refresh_ms_) return;
+  // What the program does by itself (the blink, a circle being drawn) is shown at most once
+  // a refresh; what a key did is shown at once, so that a key that comes just after a
+  // frame is not held back for a whole refresh.
+  if (!redraw_pending_ || (!key_since_frame_ && NowUs() - last_draw_us_ < frame_gap_us_)) return;
   shown_generation_ = screen.Generation();
   redraw_pending_ = false;
   const bool first_frame = !shown_any_;
@@ -282,8 +315,8 @@ void SdlHost::Idle(double timeout_s) {
   double wait_s = std::max(0.0, timeout_s);
   if (redraw_pending_) {
     // A change held back by the refresh limit is shown as soon as the limit allows.
-    const double due_s = static_cast<double>(last_draw_ms_ + refresh_ms_) / 1000.0 - static_cast<double>(NowMs()) / 1000.0;
-    wait_s = std::min(wait_s, std::max(0.0, due_s));
+    const auto due_us = static_cast<double>(last_draw_us_ + frame_gap_us_) - static_cast<double>(NowUs());
+    wait_s = std::min(wait_s, std::max(0.0, due_us / 1e6));
   }
   // A sounding beep is looked at again when it should have ended, to release the device.
   if (audio_playing_) wait_s = std::min(wait_s, 0.2);

@@ -32,6 +32,8 @@ struct SdlHostOptions {
 // much of it each covers, so pixels stay even and sharp at every window size. The picture
 // is drawn by the program into the window's own surface, and only the rows that changed are
 // drawn and sent to the display: a blinking cursor costs a few rows, not a whole frame.
+// What the program changes by itself is shown at most once a display refresh; what a key
+// changed is shown at once.
 //
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
@@ -70,7 +72,7 @@ class SdlHost : public Host {
   void UpdateTitle();
   void WriteScreenshotPng(const std::string& path);
   void OpenAudio();
-  uint64_t NowMs() const;
+  uint64_t NowUs() const;  // a steady clock, in microseconds
 
   SdlHostOptions options_;
   std::string open_error_;
@@ -78,7 +80,13 @@ class SdlHost : public Host {
   SdlKeyTranslator translator_;
   X11Watch x11_watch_;
   SDL_Window* window_ = nullptr;
-  SDL_Surface* canvas_ = nullptr;  // the window-sized picture, blitted into the window surface
+  // The window-sized picture, blitted into the window surface, for a surface whose pixel
+  // layout the scaler does not write; otherwise the picture is drawn into the surface itself.
+  SDL_Surface* canvas_ = nullptr;
+  // The window surface drawn into last, and its size: a new one is drawn whole.
+  const SDL_Surface* drawn_surface_ = nullptr;
+  int drawn_width_ = 0;
+  int drawn_height_ = 0;
   PictureScaler scaler_{kScreenSourceWidth, kScreenHeight};
   ScreenSource source_;  // what the picture shows, so that only changed rows are drawn again
   std::vector<SDL_Rect> changed_bands_;
@@ -87,8 +95,9 @@ class SdlHost : public Host {
   uint64_t shown_generation_ = 0;
   bool shown_any_ = false;
   bool redraw_pending_ = false;  // a change not yet shown because a refresh had not passed
-  uint64_t last_draw_ms_ = 0;
-  uint64_t refresh_ms_ = 16;
+  uint64_t last_draw_us_ = 0;
+  uint64_t frame_gap_us_ = 16667;  // one refresh at 60 Hz
+  bool key_since_frame_ = false;   // a key came after the last frame: the next is not held back
 
   bool fullscreen_ = false;
 

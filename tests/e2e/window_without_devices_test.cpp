@@ -48,7 +48,7 @@ std::string UnusedDisplay() {
   return ":" + std::to_string(number);
 }
 
-TEST(WithoutDisplay, ADisplayWithoutAServerIsReportedInOneLineWithTheHeadlessHint) {
+TEST(WindowWithoutDisplay, ADisplayWithoutAServerIsReportedInOneLineWithTheHeadlessHint) {
   TempDir home;
   const char* path = std::getenv("PATH");
   const Ended ended = RunToEnd({kBinary, "--data", home.path() + "/data"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <vector>
 
 #include "editor/cells.h"
 #include "editor/paging.h"
@@ -149,32 +150,31 @@ TEST_F(BlinkTest, AfterMidnightTheCursorStaysOnUntilTheNextKey) {
   for (double now : {0.1, 0.4, 0.8, 5.0}) EXPECT_EQ(PollAt(now).first, 130) << now;
 }
 
-}  // namespace
-}  // namespace korvidex::testing
-
-namespace korvidex::testing {
-namespace {
-
-struct BlinkWakeCase {
-  float elapsed;
-  float shown_s;
-  double expected_s;
-};
-
-// A waiting loop sleeps until just past the next change of its blink picture: the end of
-// the shown part, the half second after which the next poll starts a new cycle, then one
-// poll period; and keeps polling as before while the clock is past midnight.
-TEST(BlinkIdleSeconds, SleepUntilJustPastTheNextChangeOfThePicture) {
-  const BlinkWakeCase cases[] = {
-      {0.0F, 0.25F, 0.26},  {0.1F, 0.25F, 0.16},   {0.25F, 0.25F, 0.01}, {0.26F, 0.25F, 0.25},
-      {0.0F, 0.3F, 0.31},   {0.45F, 0.3F, 0.06},   {0.51F, 0.25F, kBlinkIdleSeconds},
-      {0.7F, 0.3F, kBlinkIdleSeconds}, {-3.0F, 0.25F, kBlinkIdleSeconds},
-  };
-  for (const BlinkWakeCase& c : cases) {
-    BlinkState blink;
-    blink.elapsed = c.elapsed;
-    EXPECT_NEAR(BlinkIdleSeconds(blink, c.shown_s), c.expected_s, 1e-6) << "elapsed " << c.elapsed << ", shown " << c.shown_s;
+TEST_F(BlinkTest, AWaitingLoopSleepsUntilTheBlinkNextChanges) {
+  // Polled whenever its sleep ends, for a second: the blink goes through two cycles, and the
+  // loop wakes at most three times a cycle (once more at once when a cycle is over, for the
+  // poll that starts the next one).
+  const double t0 = 1000.0;
+  editor->blink.blink_start = static_cast<float>(t0);
+  double now = t0;
+  std::vector<int> phases;
+  int polls = 0;
+  while (now < t0 + 1.0) {
+    const int shown = PollAt(now).first;
+    if (phases.empty() || phases.back() != shown) phases.push_back(shown);
+    ++polls;
+    const double sleep_s = SecondsToBlinkChange(editor->blink, kCursorShownSeconds);
+    EXPECT_TRUE(sleep_s == 0.0 || (sleep_s > 0.2 && sleep_s < 0.3)) << sleep_s;
+    now += sleep_s;
   }
+  EXPECT_EQ(phases, (std::vector<int>{130, 65, 130, 65}));
+  EXPECT_LE(polls, 6);
+}
+
+TEST_F(BlinkTest, AStoppedBlinkIsLookedAtAgainSoon) {
+  editor->blink.blink_start = 86399.9F;
+  PollAt(0.2);  // past midnight: the cycle waits for a key
+  EXPECT_EQ(SecondsToBlinkChange(editor->blink, kCursorShownSeconds), kBlinkIdleSeconds);
 }
 
 }  // namespace

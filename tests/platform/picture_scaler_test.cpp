@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <vector>
 
@@ -23,7 +24,7 @@ constexpr uint32_t kOneSixth = 0xFF2A2A2Au;
 struct Target {
   Target(int width_in, int height_in)
       : width(width_in), height(height_in), pixels(static_cast<size_t>(width_in) * height_in, 0x12345678u) {}
-  const std::vector<RowBand>& Draw(PictureScaler& scaler, DrawExtent extent) {
+  const std::vector<PictureRect>& Draw(PictureScaler& scaler, DrawExtent extent) {
     return scaler.Draw(pixels.data(), width * 4, extent);
   }
   uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y) * width + x]; }
@@ -86,7 +87,7 @@ TEST(PictureScaler, AtAWholeScaleEverySourcePixelBecomesASharpBlock) {
   SetSourceRow(scaler, 1, {kBlack, kWhite});
   scaler.Resize(8, 6);
   Target target(8, 6);
-  EXPECT_EQ(target.Draw(scaler, DrawExtent::Whole), (std::vector<RowBand>{RowBand{0, 6}}));
+  EXPECT_EQ(target.Draw(scaler, DrawExtent::Whole), (std::vector<PictureRect>{PictureRect{0, 0, 8, 6}}));
   for (int y = 0; y < 6; ++y) {
     for (int x = 0; x < 8; ++x) {
       const bool white = (x < 4) == (y < 3);
@@ -123,8 +124,8 @@ TEST(PictureScaler, ADrawOfChangedRowsSendsOnlyThePictureRowsShowingThem) {
 
   // Source row 2 shows in picture row 2 (a third of it) and row 3.
   SetSourceRow(scaler, 2, {kBlack, kBlack});
-  const std::vector<RowBand> bands = target.Draw(scaler, DrawExtent::ChangedRows);
-  EXPECT_EQ(bands, (std::vector<RowBand>{RowBand{2, 2}}));
+  const std::vector<PictureRect> bands = target.Draw(scaler, DrawExtent::ChangedRows);
+  EXPECT_EQ(bands, (std::vector<PictureRect>{PictureRect{1, 2, 5, 2}}));
   EXPECT_EQ(target.At(1, 3), kBlack);
   EXPECT_EQ(target.At(1, 2), kTwoThirds);
   EXPECT_EQ(target.At(1, 1), kWhite);
@@ -142,11 +143,20 @@ TEST(PictureScaler, ABlinkingCursorCellSendsOneBandOfRowsInTheWindow) {
   target.Draw(scaler, DrawExtent::Whole);
   EXPECT_FALSE(source.Take(screen, scaler)) << "an unchanged screen gives nothing to draw";
 
-  // A full block in text row 12 (screen rows 88..95) lights up: picture rows 316 (which
-  // mixes in row 88) to 345 (row 95) are drawn again, nothing else.
+  // A full block in text row 12, column 20 (screen rows 88..95, source columns 304..319)
+  // lights up: picture rows 316 (which mixes in row 88) to 345 (row 95) and columns 456 to
+  // 479 (which mixes in column 319) are drawn again, nothing else.
+  const uint32_t kUntouched = 0x12345678u;
+  std::fill(target.pixels.begin(), target.pixels.end(), kUntouched);
   screen.PrintAt(12, 20, "\xDB", Newline::No);
   ASSERT_TRUE(source.Take(screen, scaler));
-  EXPECT_EQ(target.Draw(scaler, DrawExtent::ChangedRows), (std::vector<RowBand>{RowBand{316, 30}}));
+  EXPECT_EQ(target.Draw(scaler, DrawExtent::ChangedRows), (std::vector<PictureRect>{PictureRect{456, 316, 24, 30}}));
+  EXPECT_EQ(target.At(455, 330), kUntouched);
+  EXPECT_EQ(target.At(480, 330), kUntouched);
+  EXPECT_EQ(target.At(460, 315), kUntouched);
+  EXPECT_EQ(target.At(460, 346), kUntouched);
+  EXPECT_EQ(target.At(456, 330), 0xFFAAAAAAu);  // the block in the CGA's white
+  EXPECT_EQ(target.At(478, 340), 0xFFAAAAAAu);
 }
 
 TEST(ScreenSource, APaletteChangeRedrawsEveryRowInItsNewColours) {
@@ -167,7 +177,7 @@ TEST(ScreenSource, APaletteChangeRedrawsEveryRowInItsNewColours) {
   target.Draw(scaler, DrawExtent::Whole);
   screen.SetPalette(0, 1);  // the background becomes blue
   ASSERT_TRUE(source.Take(screen, scaler));
-  EXPECT_EQ(target.Draw(scaler, DrawExtent::ChangedRows), (std::vector<RowBand>{RowBand{0, 480}}));
+  EXPECT_EQ(target.Draw(scaler, DrawExtent::ChangedRows), (std::vector<PictureRect>{PictureRect{0, 0, 640, 480}}));
   EXPECT_NE(target.At(0, 479), kBlack);
 }
 
