@@ -3,6 +3,7 @@
 #include <cstdio>
 
 #include "program/driver.h"
+#include "editor/status.h"
 #include "app/ending_signals.h"
 #include "platform/host.h"
 #include "recovery/recovery_folder.h"
@@ -23,9 +24,13 @@ void RecoverySession::Announce(Machine& machine) {
                "restore it, or --discard-recovery to drop it\n",
                LocalTimeText(newest->work.written_at_ms).c_str(), folder_.string().c_str());
   machine.host().ShowStatus(RecoveryNotice());
+  announced_ = true;
 }
 
 void RecoverySession::Attach(Editor& editor) {
+  // The program's status line takes the notice over, so that the editor's status does not
+  // hide it; a later notice (a save) replaces it.
+  if (announced_) PostNotice(editor, RecoveryNotice(), kNoticeForTheRun);
   editor.after_startup = [this](Editor& started) { AfterStartup(started); };
   editor.machine.idle_work = [this, &editor] {
     if (EndingSignal() != 0) {

@@ -17,7 +17,8 @@ class RecoverySession {
   enum class Restore { No, Newest };
   RecoverySession(const std::filesystem::path& data_dir, Restore restore);
 
-  // One line on standard error and in the host's status when copies of earlier runs exist.
+  // One line on standard error and in the host's status when copies of earlier runs exist;
+  // once attached, the status line keeps the notice for the run.
   void Announce(Machine& machine);
   // Hooks the session into the editor's start-up and the machine's waiting loops.
   void Attach(Editor& editor);
@@ -29,6 +30,7 @@ class RecoverySession {
 
   std::filesystem::path folder_;
   Restore restore_;
+  bool announced_ = false;
   RecoveryKeeper keeper_;
 };
 

@@ -6,6 +6,7 @@
 #include "bitmap/pixel_history.h"
 #include "bitmap/submodes.h"
 #include "editor/editor_screen.h"
+#include "editor/key_route.h"
 #include "ui/help.h"
 
 namespace korvidex {
@@ -30,16 +31,45 @@ void StartAtLoopTop(Editor& editor) {
   bitmap.pixel_cursor = PixelPoint{static_cast<int16_t>(editor.cursor_cell.column * 8),
                                    static_cast<int16_t>(editor.cursor_cell.row * 8)};
   ShowPositionTicks(editor);
-  SaveUnderCursor(editor);
+  // The label goes up before the block under the cross is saved: a submode may hand the
+  // cursor back on a label cell, and the first move would otherwise put back a letter of the
+  // submode's label.
   ShowModeLabel(editor, "btmp");
+  SaveUnderCursor(editor);
   editor.cursor_cell = Cell{static_cast<int16_t>(bitmap.pixel_cursor.x / 8),
                             static_cast<int16_t>(bitmap.pixel_cursor.y / 8)};
 }
 
-KeyText WaitKeyBlinkingCross(Editor& editor) {
+// A click on a cell of the drawing window is the arrow route that takes the cross there; the
+// wheel and clicks elsewhere mean nothing here.
+KeyRoute CrossRoute(const Editor& editor, PointerEvent event) {
+  KeyRoute route;
+  const int column = event.x_px / 8;
+  const int row = event.y_px / 8;
+  if (event.action != PointerAction::Click || editor.machine.screen.Mode() != ScreenMode::Graphics320) return route;
+  if (column < kLeftLimit / kCellStep || column > (kRightLimit + 1) / kCellStep || row < kUpLimit / kCellStep ||
+      row > (kDownLimit + 1) / kCellStep) {
+    return route;
+  }
+  const PixelPoint cross = editor.bitmap.pixel_cursor;
+  AddArrowMoves(route, column - cross.x / kCellStep, row - cross.y / kCellStep);
+  return route;
+}
+
+// The next key: the rest of a click's route first, then whatever the user does next.
+KeyText NextKey(Editor& editor, KeyRoute& route) {
+  if (route.Empty()) {
+    const UserInput input = editor.machine.ReadInput();
+    if (!input.pointer) return input.key;
+    route = CrossRoute(editor, *input.pointer);
+  }
+  return route.Next();
+}
+
+KeyText WaitKeyBlinkingCross(Editor& editor, KeyRoute& route) {
   Machine& machine = editor.machine;
   for (;;) {
-    const KeyText key = machine.ReadKey();
+    const KeyText key = NextKey(editor, route);
     switch (PollBlink(editor, kCrossShownSeconds, CycleReset::AtHalfSecond)) {
       case BlinkPhase::Shown: ShowCursorImage(editor); break;
       case BlinkPhase::Hidden: HideCursorImage(editor); break;
@@ -128,8 +158,9 @@ Resume BitmapLoop(Editor& editor) {
   for (;;) {
     StartAtLoopTop(editor);
     Outcome outcome = Outcome::KeepPolling;
+    KeyRoute route;
     while (outcome == Outcome::KeepPolling) {
-      outcome = Dispatch(editor, WaitKeyBlinkingCross(editor));
+      outcome = Dispatch(editor, WaitKeyBlinkingCross(editor, route));
     }
     if (outcome == Outcome::EditMode) return Resume::EditEntry;
     if (outcome == Outcome::Leave) return Resume::LoopTop;

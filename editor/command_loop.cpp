@@ -6,6 +6,7 @@
 #include "editor/cells.h"
 #include "editor/editor_screen.h"
 #include "editor/error_handlers.h"
+#include "editor/key_route.h"
 #include "editor/mark_corner.h"
 #include "editor/paging.h"
 
@@ -380,8 +381,7 @@ Outcome OtherKey(Editor& editor, KeyText key, uint8_t shift_state) {
 }
 
 // Handles one key after the poll; the loop's steps in their order.
-Outcome HandleKey(Editor& editor, KeyText key, GlyphCode cursor_code, GlyphCode selected) {
-  const uint8_t shift_state = editor.machine.ShiftState();
+Outcome HandleKey(Editor& editor, KeyText key, uint8_t shift_state, GlyphCode cursor_code, GlyphCode selected) {
   if (key.IsExtended() && key.Scan() >= key::kF1 && key.Scan() <= key::kF10) {
     return FunctionKey(editor, key.Scan() - key::kF1 + 1);
   }
@@ -433,10 +433,28 @@ Outcome HandleKey(Editor& editor, KeyText key, GlyphCode cursor_code, GlyphCode 
   return OtherKey(editor, key, shift_state);
 }
 
+// The next key and the shift state it came with: the rest of a click's route first (keys
+// with no modifier held), then whatever the user does next, a pointer report becoming its
+// route.
+KeyText NextKey(Editor& editor, KeyRoute& route, uint8_t& shift_state) {
+  Machine& machine = editor.machine;
+  if (route.Empty()) {
+    const UserInput input = machine.ReadInput();
+    if (!input.pointer) {
+      shift_state = machine.ShiftState();
+      return input.key;
+    }
+    route = CharacterModeRoute(editor, *input.pointer);
+  }
+  shift_state = machine.keyboard.LockState();
+  return route.Next();
+}
+
 }  // namespace
 
 Resume CommandLoop(Editor& editor) {
   Machine& machine = editor.machine;
+  KeyRoute route;
   for (;;) {
     // Each pass ends a step of the undo history, and the pictures of bitmap mode are gone.
     editor.drawing_history.RecordStep(editor);
@@ -449,15 +467,16 @@ Resume CommandLoop(Editor& editor) {
     const GlyphCode cursor_code = CursorDrawingCell(editor);
     const GlyphCode selected = editor.palette_cursor.SelectedCode();
     KeyText key;
+    uint8_t shift_state = 0;
     for (;;) {
-      key = machine.ReadKey();
+      key = NextKey(editor, route, shift_state);
       editor.last_key = key;
       BlinkStep(editor, cursor, cursor_code, selected);
       if (!key.Empty()) break;
       machine.Idle(SecondsToBlinkChange(editor.blink, kCursorShownSeconds));
     }
 
-    const Outcome outcome = HandleKey(editor, key, cursor_code, selected);
+    const Outcome outcome = HandleKey(editor, key, shift_state, cursor_code, selected);
     if (outcome.step == Step::Leave) return outcome.resume;
   }
 }

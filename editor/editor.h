@@ -118,6 +118,21 @@ struct CloseRequestState {
 
 inline constexpr int kHighestInstalledStart = 380;
 
+// Which loop the program driver runs, for the status line.
+enum class StatusMode : uint8_t { None, Character, Bitmap, Edit };
+
+// The short status shown outside the emulated screen (the window's title): what the driver
+// runs, a passing notice such as where a file went, and the text shown last, so that the
+// host hears only of changes.
+struct ProgramStatus {
+  StatusMode mode = StatusMode::None;
+  std::string notice;
+  float notice_since_s = 0.0F;
+  float notice_seconds = 0.0F;
+  uint64_t drive_writes_seen = 0;
+  std::string published;
+};
+
 // All program state, allocated once when the program starts and kept for the run.
 struct Editor {
   explicit Editor(Machine& machine_in) : machine(machine_in) {}
@@ -185,6 +200,8 @@ struct Editor {
 
   // Window close requests.
   CloseRequestState close_request;
+
+  ProgramStatus status;
 };
 
 // Designates the handler that a failing guarded step runs.

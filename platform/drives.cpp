@@ -352,7 +352,22 @@ void WriteInPlace(const fs::path& path, std::span<const uint8_t> bytes, int inje
 }  // namespace
 
 void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes) const {
-  const Resolved file = ResolveName(*this, dos_name);
+  last_write_ = DriveWrite{last_write_.number + 1, 'A', {}, 0};
+  try {
+    const DosPath split = SplitDrive(dos_name);
+    last_write_.drive = split.drive;
+    if (IsValidDosName(split.name)) last_write_.host_path = Folder(split.drive);
+    const Resolved file = ResolveName(*this, dos_name);
+    last_write_.host_path = file.path;
+    WriteResolved(file.path, file.is_directory, bytes);
+  } catch (const DosError& failure) {
+    last_write_.code = failure.code;
+    throw;
+  }
+}
+
+void Drives::WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const {
+  const Resolved file{path, true, is_directory};
   if (file.is_directory) Fail(dos_code::kPathAccessError);
   const int injected = faults.fail_writes_with;
 

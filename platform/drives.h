@@ -28,6 +28,16 @@ struct DriveFaults {
   std::optional<uint64_t> free_bytes;
 };
 
+// The outcome of the latest WriteFile, for the program's note of where files went.
+struct DriveWrite {
+  uint64_t number = 0;  // counts the writes of the run; 0 before the first
+  char drive = 'A';
+  // The host file, or the drive folder when that is missing; empty for a name that was
+  // refused, which never becomes a host path.
+  std::filesystem::path host_path;
+  int code = 0;  // 0 when written, else the DosError code the write threw
+};
+
 // A DOS name split at its drive: "b:KRV-ART.DIC" is drive 'B' and "KRV-ART.DIC". A name
 // without a drive names drive A, the drive the program runs from.
 struct DosPath {
@@ -77,10 +87,16 @@ class Drives {
   // Free space of the drive's host file system. Throws 71.
   uint64_t FreeBytes(char letter) const;
 
+  const DriveWrite& LastWrite() const { return last_write_; }
+
   DriveFaults faults;
 
  private:
+  void WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const;
+
   std::array<std::filesystem::path, 4> folders_{};
+  // Kept by the const WriteFile: a record of what happened, not part of the drives' state.
+  mutable DriveWrite last_write_;
 };
 
 // Checks a DOS file name (without drive) as an 8.3 name; returns false for anything that

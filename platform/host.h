@@ -1,6 +1,9 @@
 #pragma once
 
+#include <optional>
 #include <string>
+
+#include "core/pointer.h"
 
 namespace korvidex {
 
@@ -16,6 +19,13 @@ inline constexpr double kWindowBusyInputIntervalS = 0.002;
 // unwinds to the program driver, which ends the run normally. Besides DosError it is the
 // only exception in the program.
 struct RunEnded {};
+
+// A file written on the program's behalf, for the status line's note of where it went:
+// `where` as a user finds it (a path), and whether it was written.
+struct WrittenFile {
+  std::string where;
+  bool written = true;
+};
 
 // What drives the emulated PC: a real window for users, a scripted headless host for tests
 // and batch work. The editor never sees which one it runs on. Besides keys, a host only
@@ -40,6 +50,9 @@ class Host {
 
   // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
   virtual void PumpInput(Keyboard& keyboard) = 0;
+  // The click or wheel step that came next, if one did; given once. While a report waits,
+  // the host pumps no further input, so that keys and clicks keep their order.
+  virtual std::optional<PointerEvent> TakePointer() { return std::nullopt; }
   // The shortest time between two PumpInput calls while the program works without waiting
   // (Machine::ReadKeyWhileBusy). 0 for input that costs nothing to look at, such as a key
   // script, which then delivers its keys at every read as it always does.
@@ -58,6 +71,9 @@ class Host {
   // Shows a short line of the program's status outside the emulated screen: the window's
   // title, the page beside the canvas. Hosts without such a place ignore it.
   virtual void ShowStatus(const std::string& /*status*/) {}
+  // A file the host wrote on its own since it was last asked (the window's screenshot key),
+  // given once; nothing when there is none.
+  virtual std::optional<WrittenFile> TakeWrittenFile() { return std::nullopt; }
 
  private:
   int close_requests_ = 0;

@@ -2,15 +2,24 @@
 
 #include <chrono>
 #include <functional>
+#include <optional>
 #include <utility>
 
 #include "core/keyboard.h"
+#include "core/pointer.h"
 #include "core/screen.h"
 #include "platform/drives.h"
 #include "platform/host.h"
 #include "platform/printer.h"
 
 namespace korvidex {
+
+// The next thing the user did: a key, or a pointer report (a click or a wheel step).
+struct UserInput {
+  KeyText key;
+  std::optional<PointerEvent> pointer;
+  bool Empty() const { return key.Empty() && !pointer; }
+};
 
 // The emulated PC the editor runs on: screen, keyboard, clock, drives and printer ports,
 // fed and shown by a host.
@@ -61,6 +70,17 @@ class Machine {
     }
     return keyboard.ReadKey();
   }
+  // The next key or pointer report, in the order they came; never waits. For the loops
+  // that give clicks and wheel steps a meaning.
+  UserInput ReadInput() {
+    if (!keyboard.HasKey()) {
+      if (std::optional<PointerEvent> pointer = host_->TakePointer()) return UserInput{KeyText{}, pointer};
+      host_->PumpInput(keyboard);
+      AnswerHostReports();
+      if (!keyboard.HasKey()) return UserInput{KeyText{}, host_->TakePointer()};
+    }
+    return UserInput{keyboard.ReadKey(), std::nullopt};
+  }
   // What a close request means to the program running on this machine; empty: the run ends.
   void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
@@ -95,7 +115,10 @@ class Machine {
     return std::chrono::duration_cast<std::chrono::steady_clock::duration>(std::chrono::duration<double>(seconds));
   }
 
+  // A loop that reads keys only gives the pointer no meaning: a waiting pointer report is
+  // dropped before the host is pumped again.
   void PumpHost() {
+    (void)host_->TakePointer();
     host_->PumpInput(keyboard);
     AnswerHostReports();
   }

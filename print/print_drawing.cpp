@@ -9,6 +9,7 @@
 #include "editor/cells.h"
 #include "editor/editor.h"
 #include "editor/message_box.h"
+#include "editor/status.h"
 #include "print/print_stream.h"
 #include "startup/settings_file.h"
 
@@ -139,6 +140,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
     throw;
   }
   job->Close();
+  NotePrintJob(editor, settings.printer_port);
 }
 
 // Fast printing takes the printer settings from the file again, so that a changed printer

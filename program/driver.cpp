@@ -1,10 +1,13 @@
 #include "program/driver.h"
 
+#include <functional>
+
 #include "bitmap/bitmap_loop.h"
 #include "editor/close_request.h"
 #include "editor/command_loop.h"
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
+#include "editor/status.h"
 #include "editor/step_loop.h"
 #include "files/directory.h"
 #include "files/drawing_files.h"
@@ -32,6 +35,39 @@ class CloseHandlerInstalled {
 
  private:
   Machine& machine_;
+};
+
+// The mode the status line names while a step runs. Start-up has none; every command that
+// F-keys and Alt-F9 start belongs to the character mode it returns to.
+StatusMode ModeOfStep(Resume where, StatusMode current) {
+  switch (where) {
+    case Resume::Startup:
+    case Resume::StartupQuestions:
+      return StatusMode::None;
+    case Resume::BitmapTop: return StatusMode::Bitmap;
+    case Resume::EditEntry: return StatusMode::Edit;
+    case Resume::Quit: return current;
+    default: return StatusMode::Character;
+  }
+}
+
+// Publishes the status line whenever the program waits, for as long as it runs, before the
+// idle work already in place (the recovery copy's).
+class StatusWatcher {
+ public:
+  explicit StatusWatcher(Editor& editor) : machine_(editor.machine), earlier_(machine_.idle_work) {
+    machine_.idle_work = [&editor, earlier = earlier_] {
+      PublishStatus(editor);
+      if (earlier) earlier();
+    };
+  }
+  ~StatusWatcher() { machine_.idle_work = earlier_; }
+  StatusWatcher(const StatusWatcher&) = delete;
+  StatusWatcher& operator=(const StatusWatcher&) = delete;
+
+ private:
+  Machine& machine_;
+  std::function<void()> earlier_;
 };
 
 }  // namespace
@@ -72,8 +108,14 @@ Resume RunStep(Editor& editor, Resume where) {
 
 void RunProgram(Editor& editor) {
   const CloseHandlerInstalled close_handler(editor);
+  const StatusWatcher status_watcher(editor);
+  // Each step runs with the mode the status line names for it.
+  const auto step = [](Editor& running, Resume where) {
+    running.status.mode = ModeOfStep(where, running.status.mode);
+    return RunStep(running, where);
+  };
   try {
-    RunSteps(editor, Resume::Startup, StepLoop{&RunStep, {}, {}});
+    RunSteps(editor, Resume::Startup, StepLoop{step, {}, {}});
   } catch (const RunEnded&) {
     // The host ended the run: end of a key script, a close answered by quitting, a lost display.
   }

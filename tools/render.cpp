@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <iostream>
 #include <iterator>
@@ -294,6 +295,21 @@ RgbImage RenderDrawing(const CellGrid& drawing, const GlyphSets& sets, int colum
   return canvas.Take();
 }
 
+RgbImage RenderIcon(const CellGrid& drawing, const GlyphSets& sets, int size) {
+  constexpr int kIconCells = 6;
+  const int scale = std::max(1, size / (kIconCells * 8));
+  const int margin = (size - kIconCells * 8 * scale) / 2;
+  Canvas canvas(size, size, DisplayColour(kAttributeColours[0]));
+  for (int row = 1; row <= kIconCells; ++row) {
+    for (int column = 1; column <= kIconCells; ++column) {
+      const int code = drawing.At(row, column);
+      if (code == 0 || code == 32 || !GlyphSets::HasGlyph(code)) continue;
+      canvas.Glyph(sets.Image(code), margin + (column - 1) * 8 * scale, margin + (row - 1) * 8 * scale, scale);
+    }
+  }
+  return canvas.Take();
+}
+
 RgbImage RenderSheet(const GlyphSetStorage& set, SheetKind kind) {
   const int first_code = kind == SheetKind::Main ? 0 : kFirstUserCode;
   const int used_lines = (CountUsed(set) + kBoxesPerLine - 1) / kBoxesPerLine;
@@ -328,6 +344,25 @@ RgbImage RenderSheet(const GlyphSetStorage& set, SheetKind kind) {
   top += 16;
   DrawGlyphGrid(canvas, set, first_code, top, true, {});
   return canvas.Take();
+}
+
+int RunIconCommand(int argc, char** argv) {
+  const std::vector<std::string> args(argv + 1, argv + argc);
+  int size = 0;
+  if (args.size() == 3) size = std::atoi(args[1].c_str());
+  if (size < 16 || size > 1024) {
+    std::cerr << "usage: iconc DRAWING-FILE SIZE OUT.png (SIZE 16 to 1024)\n";
+    return 1;
+  }
+  static GlyphSets sets;
+  static CellGrid drawing;
+  for (const auto& [id, shipped] : {std::pair{GlyphSetId::Main, "KRV-CHR.DAE"}, std::pair{GlyphSetId::User, "KRV-CHRU.DAE"}}) {
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    if (!sets.LoadSet(id, [file = shipped](std::span<uint16_t> target) { return LoadShipped(file, target); })) return 2;
+  }
+  const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
+  if (const int status = LoadImage(args[0], cells); status != kLoaded) return status;
+  return Write(RenderIcon(drawing, sets, size), args[2]) ? 0 : 2;
 }
 
 int RunRenderCommand(int argc, char** argv) {

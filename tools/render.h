@@ -26,6 +26,13 @@ struct RgbImage {
 // at 8 x 8 pixels a cell, in the editor's default colours. Cells 0 and 32, and codes without a glyph, are blank.
 RgbImage RenderDrawing(const CellGrid& drawing, const GlyphSets& sets, int column_limit);
 
+// The program's icon, `size` pixels square: cells rows 1..6, columns 1..6 of the drawing, each
+// glyph pixel as a square of whole pixels (size / 48 across), centred on black.
+RgbImage RenderIcon(const CellGrid& drawing, const GlyphSets& sets, int size);
+// `iconc DRAWING-FILE SIZE OUT.png`: the icon from a drawing file, in the shipped electronics
+// sets. Returns the exit status after printing any error to stderr.
+int RunIconCommand(int argc, char** argv);
+
 enum class SheetKind : uint8_t { Main, User };
 // A labelled sheet of one glyph set: for a main set the palette with its four variants a
 // row, the ruler and mark codes, then every non-empty glyph with its code; for a user set

@@ -135,9 +135,23 @@ uint64_t SdlHost::NowUs() const {
 
 void SdlHost::PumpInput(Keyboard& keyboard) {
   SDL_Event event;
-  while (!X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
+  // A pointer report ends the pump: what came after it waits until the program took it.
+  while (!pointer_ && !X11Watch::Lost() && SDL_PollEvent(&event) != 0) {
     switch (event.type) {
+      case SDL_MOUSEMOTION:
+        SDL_ShowCursor(SDL_ENABLE);
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        SDL_ShowCursor(SDL_ENABLE);
+        if (event.button.button == SDL_BUTTON_LEFT) pointer_ = ClickAt(event.button.x, event.button.y);
+        break;
+      case SDL_MOUSEWHEEL: {
+        const int steps = event.wheel.direction == SDL_MOUSEWHEEL_FLIPPED ? -event.wheel.y : event.wheel.y;
+        if (steps != 0) pointer_ = PointerEvent{steps > 0 ? PointerAction::WheelUp : PointerAction::WheelDown, 0, 0};
+        break;
+      }
       case SDL_KEYDOWN:
+        SDL_ShowCursor(SDL_DISABLE);
         key_since_frame_ = true;
         HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
                                             keyboard));
@@ -162,6 +176,23 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
     }
   }
   if (X11Watch::Lost()) ReportDisplayLost();
+}
+
+std::optional<PointerEvent> SdlHost::TakePointer() { return std::exchange(pointer_, std::nullopt); }
+
+std::optional<PointerEvent> SdlHost::ClickAt(int window_x, int window_y) const {
+  if (window_ == nullptr || screen_ == nullptr || drawn_width_ <= 0 || drawn_height_ <= 0) return std::nullopt;
+  const PictureRect& picture = scaler_.picture();
+  if (picture.width <= 0 || picture.height <= 0) return std::nullopt;
+  // Mouse places come in window points, the picture is laid out in surface pixels.
+  int points_w = 0, points_h = 0;
+  SDL_GetWindowSize(window_, &points_w, &points_h);
+  if (points_w <= 0 || points_h <= 0) return std::nullopt;
+  const int64_t x = int64_t{window_x} * drawn_width_ / points_w - picture.x;
+  const int64_t y = int64_t{window_y} * drawn_height_ / points_h - picture.y;
+  if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return std::nullopt;
+  return PointerEvent{PointerAction::Click, static_cast<int>(x * screen_->Width() / picture.width),
+                      static_cast<int>(y * kScreenHeight / picture.height)};
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {
@@ -192,7 +223,7 @@ void SdlHost::HandleWindowKey(WindowKey key) {
       for (int n = 2; fs::exists(path, ignored) && n < 100; ++n) {
         path = fs::path(options_.screenshot_dir) / (std::string(stamp) + "-" + std::to_string(n) + ".png");
       }
-      WriteScreenshotPng(path.string());
+      written_file_ = WrittenFile{path.string(), WriteScreenshotPng(path.string())};
       return;
     }
   }
@@ -212,7 +243,9 @@ void SdlHost::UpdateTitle() {
   SDL_SetWindowTitle(window_, title.c_str());
 }
 
-void SdlHost::WriteScreenshotPng(const std::string& path) {
+std::optional<WrittenFile> SdlHost::TakeWrittenFile() { return std::exchange(written_file_, std::nullopt); }
+
+bool SdlHost::WriteScreenshotPng(const std::string& path) {
   // Each emulated row becomes 4 or 5 picture rows, so that the picture has the 4:3 shape
   // the screen has on a monitor.
   std::vector<unsigned char> rgb(static_cast<size_t>(kShotWidth) * kShotHeight * 3);
@@ -234,7 +267,9 @@ void SdlHost::WriteScreenshotPng(const std::string& path) {
   if (!WriteCompactPng(path, kShotWidth, kShotHeight, rgb.data(), error)) {
     std::fprintf(stderr, "korvidex: screenshot not written: %s\n", error.c_str());
     Beep();
+    return false;
   }
+  return true;
 }
 
 void SdlHost::RequestScreenshot(const std::string& path) {

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -35,6 +36,10 @@ struct SdlHostOptions {
 // What the program changes by itself is shown at most once a display refresh; what a key
 // changed is shown at once.
 //
+// The mouse: a left click on the picture and each wheel step are reported to the program,
+// which decides what they mean. The pointer hides while keys are typed and shows again when
+// it moves.
+//
 // Window keys: F11 or Alt+Enter switches fullscreen; F12 writes a 4:3 PNG of the screen
 // (1280 x 960) as korvidex-YYYYMMDD-HHMMSS.png into `screenshot_dir`; Ctrl+F12 switches
 // `arrows_as_keypad`. Closing the window is reported to the program, which decides what it
@@ -63,20 +68,25 @@ class SdlHost : public Host {
   void Beep() override;
   void RequestScreenshot(const std::string& path) override;
   void ShowStatus(const std::string& status) override;
+  std::optional<WrittenFile> TakeWrittenFile() override;
+  std::optional<PointerEvent> TakePointer() override;
 
  private:
   void HandleWindowKey(WindowKey key);
+  // The emulated pixel under a window point, if the picture is there.
+  std::optional<PointerEvent> ClickAt(int window_x, int window_y) const;
   // Draws the picture rows made from the changed emulated rows, or the whole window.
   void Draw(DrawExtent extent);
   void DrawWhole() { Draw(DrawExtent::Whole); }
   void UpdateTitle();
-  void WriteScreenshotPng(const std::string& path);
+  bool WriteScreenshotPng(const std::string& path);
   void OpenAudio();
   uint64_t NowUs() const;  // a steady clock, in microseconds
 
   SdlHostOptions options_;
   std::string open_error_;
   std::string status_;  // the program's status, shown in the title
+  std::optional<WrittenFile> written_file_;  // the screenshot key's file, until the program takes it
   SdlKeyTranslator translator_;
   X11Watch x11_watch_;
   SDL_Window* window_ = nullptr;
@@ -99,6 +109,8 @@ class SdlHost : public Host {
   uint64_t frame_gap_us_ = 16667;  // one refresh at 60 Hz
   bool key_since_frame_ = false;   // a key came after the last frame: the next is not held back
 
+  // A click or wheel step not yet taken by the program; input behind it stays in SDL's queue.
+  std::optional<PointerEvent> pointer_;
   bool fullscreen_ = false;
 
   uint32_t audio_device_ = 0;

@@ -2,6 +2,7 @@
 #include <cstdint>
 #include <string>
 
+#include "bitmap/cursor_routines.h"
 #include "bitmap_fixture.h"
 
 namespace korvidex::testing {
@@ -152,6 +153,31 @@ TEST_F(BitmapTest, CtrlEHandsOverToTheEditModeWithTheCrossHidden) {
   EXPECT_EQ(Run(Cell{10, 10}, "Ctrl+E"), Resume::EditEntry);
   for (int y = 80; y < 88; ++y) {
     for (int x = 80; x < 88; ++x) EXPECT_EQ(Pixel(x, y), picture.Pixel(x, y));
+  }
+}
+
+// The line submode hands the cursor back on cell (38, 24), inside the label, where the marking
+// stage's furthest pixel (300, 188) rounds to. The first move must put back "btmp", not a
+// letter of the "line" label that stood there when the loop came back.
+TEST_F(BitmapTest, LabelReadsBtmpAfterACursorHandedBackInsideIt) {
+  for (const char letter : std::string("btmpline")) {
+    GlyphImage image{};
+    for (int row = 0; row < kGlyphRows; ++row) image[static_cast<size_t>(row)] = static_cast<uint16_t>(letter * (row + 3));
+    editor->glyphs.SetImage(letter, image);
+  }
+  ASSERT_EQ(Run(Cell{37, 23}, "Ctrl+L " + Repeat("Down", 4) + Repeat("Right", 4) + "Esc Left Up"), std::nullopt);
+  EXPECT_EQ(editor->cursor_cell, (Cell{37, 23}));
+
+  HeadlessHost other_host;
+  Machine other_machine(other_host);
+  other_machine.screen.SetScreenMode(ScreenMode::Graphics320);
+  Editor expected(other_machine);
+  expected.glyphs = editor->glyphs;
+  ShowModeLabel(expected, "btmp");
+  for (int y = 192; y < 200; ++y) {
+    for (int x = 288; x < 320; ++x) {
+      ASSERT_EQ(Pixel(x, y), other_machine.screen.Pixel(x, y)) << "label pixel (" << x << ", " << y << ")";
+    }
   }
 }
 

@@ -3,6 +3,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <optional>
 #include <string>
 
 #include "e2e/program_run.h"
@@ -46,6 +50,50 @@ TEST(MakeRun, WithoutADisplaySaysSoInOneLineWithTheHeadlessCommand) {
   EXPECT_EQ(said->find('\n'), said->size() - 1) << *said;
   EXPECT_NE(said->find("No display"), std::string::npos) << *said;
   EXPECT_NE(said->find(KORVIDEX_BINARY_DIR "/korvidex --headless --keys FILE"), std::string::npos) << *said;
+}
+
+// The message names the README's section on key scripts, and an example script that is there
+// and runs headless to its end.
+TEST(MakeRun, WithoutADisplayPointsAtTheKeyScriptSectionAndAnExampleThatRuns) {
+  const std::optional<std::string> said =
+      RunCommand({"bash", kRunWindow, KORVIDEX_BINARY_DIR "/korvidex"}, {"PATH=/usr/bin:/bin"});
+  ASSERT_TRUE(said) << "run-window failed";
+
+  const std::string readme = ReadFileText(KORVIDEX_TEST_DIR "/../../README.md");
+  const std::string section = "Running without a window";
+  EXPECT_NE(said->find("\"" + section + "\""), std::string::npos) << *said;
+  EXPECT_NE(readme.find("### " + section + "\n"), std::string::npos) << "the README has that section";
+
+  const std::string before = "for example ";
+  const size_t at = said->find(before);
+  ASSERT_NE(at, std::string::npos) << *said;
+  const size_t start = at + before.size();
+  const std::filesystem::path example = said->substr(start, said->find(')', start) - start);
+  ASSERT_TRUE(std::filesystem::exists(example)) << example;
+  // Run where it may write the pictures it names.
+  const TempFolder work;
+  EXPECT_TRUE(RunCommand({"bash", "-c", "cd \"$0\" && exec \"$1\" --headless --keys \"$2\" --data data", work.path().string(),
+                          KORVIDEX_BINARY_DIR "/korvidex", example.string()},
+                         {"PATH=/usr/bin:/bin"}))
+      << "the example ends with status 0";
+  EXPECT_TRUE(std::filesystem::exists(work / "data" / "A" / "KRV-ART.RCF")) << "the example saved its drawing";
+}
+
+// `make run` in a fresh build folder builds the program and nothing else (no test, benchmark
+// or fuzzer), and says only a few lines before it runs it.
+TEST(MakeRun, BuildsOnlyTheProgramAndSaysAFewLines) {
+  const TempFolder work;
+  const std::filesystem::path build = work / "build";
+  const std::optional<std::string> said =
+      RunCommand({"make", "-s", "-C", KORVIDEX_TEST_DIR "/../..", "run", "BUILD=" + build.string(), "JOBS=4"},
+                 {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", "HOME=" + work.path().string()}, std::chrono::minutes(9));
+  ASSERT_TRUE(said) << "make run failed";
+  EXPECT_LE(std::count(said->begin(), said->end(), '\n'), 3) << *said;
+  EXPECT_NE(said->find("No display"), std::string::npos) << *said;
+  EXPECT_TRUE(std::filesystem::exists(build / "korvidex"));
+  for (const char* other : {"tests/tests_core", "tests/tests_e2e", "bench/korvidex_bench"}) {
+    EXPECT_FALSE(std::filesystem::exists(build / other)) << other << " was built";
+  }
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 
 // Last: its macros (None, Bool, Status) would otherwise reach the headers above.
 #include <X11/Xlib.h>
+#include <X11/extensions/Xfixes.h>
 
 namespace korvidex::e2e {
 
@@ -126,13 +127,14 @@ bool ReadAll(int fd, std::string& out, Clock::time_point deadline) {
   }
 }
 
-std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env) {
+std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      Clock::duration timeout) {
   Pipe out;
   Child child;
   if (!child.Start(argv, env, out.write_fd, Child::Noise::Drop)) return std::nullopt;
   out.CloseWrite();
   std::string text;
-  if (!ReadAll(out.read_fd, text, Clock::now() + 10s)) return std::nullopt;
+  if (!ReadAll(out.read_fd, text, Clock::now() + timeout)) return std::nullopt;
   const std::optional<int> status = child.Wait(5s);
   if (!status || *status != 0) return std::nullopt;
   return text;
@@ -676,6 +678,48 @@ bool XServer::RequestClose(const std::string& window, std::string& error) const 
   }
   dlclose(library);
   return sent;
+}
+
+std::optional<bool> XServer::PointerShown(std::string& error) const {
+  // Loaded like the X library above: the tests need no link to either.
+  void* x_library = dlopen("libX11.so.6", RTLD_NOW | RTLD_GLOBAL);
+  void* fixes_library = dlopen("libXfixes.so.3", RTLD_NOW | RTLD_LOCAL);
+  std::optional<bool> shown;
+  using OpenDisplay = Display* (*)(const char*);
+  using CloseDisplay = int (*)(Display*);
+  using Free = int (*)(void*);
+  using GetCursorImage = XFixesCursorImage* (*)(Display*);
+  if (x_library == nullptr || fixes_library == nullptr) {
+    error = "the X libraries could not be loaded";
+  } else {
+    const auto open_display = reinterpret_cast<OpenDisplay>(dlsym(x_library, "XOpenDisplay"));
+    const auto close_display = reinterpret_cast<CloseDisplay>(dlsym(x_library, "XCloseDisplay"));
+    const auto free_data = reinterpret_cast<Free>(dlsym(x_library, "XFree"));
+    const auto get_cursor_image = reinterpret_cast<GetCursorImage>(dlsym(fixes_library, "XFixesGetCursorImage"));
+    std::string display_name;
+    for (const std::string& variable : env_) {
+      if (variable.rfind("DISPLAY=", 0) == 0) display_name = variable.substr(8);
+    }
+    Display* display = open_display && close_display && free_data && get_cursor_image && !display_name.empty()
+                           ? open_display(display_name.c_str())
+                           : nullptr;
+    if (display == nullptr) {
+      error = "the X server could not be reached";
+    } else {
+      if (XFixesCursorImage* image = get_cursor_image(display)) {
+        bool any = false;
+        for (size_t i = 0; i < size_t{image->width} * image->height; ++i) any = any || (image->pixels[i] >> 24 & 0xFF) != 0;
+        shown = any;
+        free_data(image);
+      } else {
+        error = "the X server gave no pointer picture";
+      }
+      close_display(display);
+    }
+  }
+  if (fixes_library != nullptr) dlclose(fixes_library);
+  if (x_library != nullptr) dlclose(x_library);
+  return shown;
 }
 
 }  // namespace korvidex::e2e

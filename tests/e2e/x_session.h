@@ -71,8 +71,10 @@ struct Pipe {
 // Reads from `fd` until end of file or `deadline`; false on timeout.
 bool ReadAll(int fd, std::string& out, Clock::time_point deadline);
 
-// Runs a helper command to its end (bounded) and gives its standard output.
-std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env);
+// Runs a helper command to its end (bounded by `timeout`) and gives its standard output;
+// nothing when it fails or runs too long.
+std::optional<std::string> RunCommand(const std::vector<std::string>& argv, const std::vector<std::string>& env,
+                                      Clock::duration timeout = std::chrono::seconds(10));
 
 // A fresh folder under the system's temporary folder, removed with everything in it.
 class TempDir {
@@ -167,6 +169,9 @@ class XServer {
   // message. There is no window manager here and no command-line tool sends one, so it is
   // sent through the X library itself. False with a reason when it could not be sent.
   bool RequestClose(const std::string& window, std::string& error) const;
+  // Whether the pointer shows now: the picture the server draws for it has any pixel that is
+  // not fully transparent. Nothing, with a reason, when that cannot be asked.
+  std::optional<bool> PointerShown(std::string& error) const;
   // Ends the X server under the programs shown in it, as a lost display connection does.
   void EndServer() { server_.Stop(); }
 

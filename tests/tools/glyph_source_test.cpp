@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <map>
+#include <string>
+
 #include "core/screen.h"
 #include "tools/source/glyph_source.h"
 
@@ -23,6 +26,15 @@ TEST(GlyphSource, PixelDigitsBecomeRowWordsLeftmostPixelInTheTopBitsOfTheLowByte
   EXPECT_EQ(Word(set, 300, 7), 0xFFFF);
   EXPECT_TRUE(set.defined[300]);
   EXPECT_FALSE(set.defined[299]);
+}
+
+TEST(GlyphSource, KeepsTheNameOfEveryGlyphByCode) {
+  CompiledGlyphSet set;
+  SourceError error;
+  ASSERT_TRUE(CompileGlyphSource("glyph 66 second-letter\nfont\n# a comment\nglyph 65 A\nfont\n", set, error))
+      << error.message;
+  const std::map<int, std::string> expected{{65, "A"}, {66, "second-letter"}};
+  EXPECT_EQ(set.names, expected);
 }
 
 TEST(GlyphSource, FontTakesTheScreenFontShapeInColourThree) {

@@ -1,0 +1,150 @@
+#include "editor/status.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "core/dos_error.h"
+#include "platform/headless_host.h"
+#include "platform/machine.h"
+#include "support/test_support.h"
+#include "tools/source/glyph_source.h"
+
+namespace korvidex::testing {
+namespace {
+
+// The name a glyph source gives `code`, so that these tests follow the sources as their
+// glyphs are renamed.
+std::string SourceName(const char* source, int code) {
+  CompiledGlyphSet set;
+  SourceError error;
+  EXPECT_TRUE(CompileGlyphSource(ReadFileText(std::string(KORVIDEX_TEST_DIR "/../../assets/") + source), set, error))
+      << source << ":" << error.line << ": " << error.message;
+  for (const auto& [named, name] : set.names) {
+    if (named == code) return name;
+  }
+  ADD_FAILURE() << source << " names no glyph " << code;
+  return {};
+}
+
+// A headless host that keeps every status line it is given.
+class StatusHost : public HeadlessHost {
+ public:
+  void ShowStatus(const std::string& status) override { shown.push_back(status); }
+  std::vector<std::string> shown;
+};
+
+class StatusTest : public ::testing::Test {
+ protected:
+  StatusTest() : machine(host), editor(std::make_unique<Editor>(machine)) {}
+  StatusHost host;
+  Machine machine;
+  std::unique_ptr<Editor> editor;
+};
+
+struct StatusCase {
+  const char* what;
+  StatusMode mode;
+  int drawing;
+  const char* name;
+  ViewOrigin origin;
+  Cell cursor;
+  PixelPoint cross;
+  const char* prompt_line;
+  PaletteCursor palette;
+  const char* main_set;
+  const char* expected;  // the status line up to the glyph's name
+  const char* source;    // the glyph source that names the glyph, or nullptr for none
+};
+
+class StatusTextTest : public StatusTest, public ::testing::WithParamInterface<StatusCase> {};
+
+TEST_P(StatusTextTest, NamesDrawingCellModeAndSelectedGlyph) {
+  const StatusCase& c = GetParam();
+  editor->status.mode = c.mode;
+  editor->active_drawing = c.drawing;
+  editor->drawing_names[static_cast<size_t>(c.drawing)] = c.name;
+  editor->view_origin = c.origin;
+  editor->cursor_cell = c.cursor;
+  editor->bitmap.pixel_cursor = c.cross;
+  editor->prompt_line = c.prompt_line;
+  editor->palette_cursor = c.palette;
+  editor->main_set_letter = c.main_set;
+  std::string expected = c.expected;
+  if (c.source != nullptr) expected += " " + SourceName(c.source, c.palette.SelectedCode());
+  EXPECT_EQ(StatusText(*editor), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, StatusTextTest,
+    ::testing::Values(
+        StatusCase{"start", StatusMode::Character, 0, "hlp", {0, 0}, {18, 11}, {}, "", {0, 0}, "E",
+                   "drawing 1 hlp | col 18 row 11 | character | 128", "electronics.glyphs"},
+        // The capacitor, palette column 1 row 10, in a view moved on by (40, 20).
+        StatusCase{"moved view", StatusMode::Character, 2, "rcf", {40, 20}, {5, 7}, {}, "", {1, 10}, "E",
+                   "drawing 3 rcf | col 45 row 27 | character | 252", "electronics.glyphs"},
+        StatusCase{"general set", StatusMode::Character, 0, "hlp", {0, 0}, {1, 1}, {}, "", {1, 10}, "g",
+                   "drawing 1 hlp | col 1 row 1 | character | 252", "general.glyphs"},
+        StatusCase{"unknown set", StatusMode::Character, 0, "hlp", {0, 0}, {1, 1}, {}, "", {1, 10}, "X",
+                   "drawing 1 hlp | col 1 row 1 | character | 252", nullptr},
+        // In the bitmap modes the cross is the cursor, rounded to the nearest cell corner.
+        StatusCase{"bitmap", StatusMode::Bitmap, 7, "dic", {10, 0}, {36, 24}, {83, 44}, "btmp", {0, 0}, "E",
+                   "drawing 8 dic | col 20 row 6 | bitmap | 128", "electronics.glyphs"},
+        StatusCase{"line", StatusMode::Bitmap, 0, "hlp", {0, 0}, {36, 24}, {300, 188}, "line", {0, 0}, "E",
+                   "drawing 1 hlp | col 38 row 24 | bitmap line | 128", "electronics.glyphs"},
+        StatusCase{"edit", StatusMode::Edit, 0, "hlp", {0, 0}, {36, 24}, {16, 16}, "edit", {0, 0}, "E",
+                   "drawing 1 hlp | col 2 row 2 | bitmap edit | 128", "electronics.glyphs"},
+        StatusCase{"start-up", StatusMode::None, 0, "hlp", {0, 0}, {18, 11}, {}, "", {0, 0}, "E", "", nullptr}),
+    [](const ::testing::TestParamInfo<StatusCase>& param) {
+      std::string name = param.param.what;
+      for (char& ch : name) ch = ch == ' ' || ch == '-' ? '_' : ch;
+      return name;
+    });
+
+TEST(GlyphLabel, UserGlyphsAreNamedByTheirCode) {
+  EXPECT_EQ(GlyphLabel("E", 4097), "user glyph 4097");
+  EXPECT_EQ(GlyphLabel("E", 216), "216 " + SourceName("electronics.glyphs", 216));
+}
+
+TEST_F(StatusTest, PublishesOnlyChangesAndASavedFileForThreeSeconds) {
+  editor->status.mode = StatusMode::Character;
+  const std::string plain =
+      "drawing 1 hlp | col 18 row 11 | character | 128 " + SourceName("electronics.glyphs", 128);
+  PublishStatus(*editor);
+  PublishStatus(*editor);
+  ASSERT_EQ(host.shown, std::vector<std::string>{plain});
+
+  const TempFolder drive;
+  machine.drives.Map('A', drive.path());
+  machine.drives.WriteTextFile("A:krv-art.rcf", "x");
+  PublishStatus(*editor);
+  host.SetClock(12 * 3600.0 + 2.9);
+  PublishStatus(*editor);
+  host.SetClock(12 * 3600.0 + 3.0);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, (std::vector<std::string>{plain, "Saved A/KRV-ART.RCF | " + plain, plain}));
+}
+
+TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {
+  const TempFolder data;
+  machine.drives.Map('B', data.path() / "missing");
+  EXPECT_THROW(machine.drives.WriteTextFile("B:KRV-ART.RCF", "x"), DosError);
+  PublishStatus(*editor);
+  ASSERT_EQ(host.shown.size(), 1U);
+  EXPECT_EQ(host.shown[0], "Not saved: " + (data.path() / "missing").string());
+}
+
+TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {
+  host.SetClock(86399.0);
+  PostNotice(*editor, "Printed to LPT1");
+  host.SetClock(1.0);
+  PublishStatus(*editor);
+  host.SetClock(2.5);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"Printed to LPT1", ""}));
+}
+
+}  // namespace
+}  // namespace korvidex::testing
