@@ -49,8 +49,8 @@ class ChangeHistory {
   size_t UsedBytes() const;
 
  private:
-  StepChanges& StepAt(uint64_t step) { return steps_[step % static_cast<uint64_t>(max_steps_)]; }
-  const StepChanges& StepAt(uint64_t step) const { return steps_[step % static_cast<uint64_t>(max_steps_)]; }
+  StepChanges& StepAt(uint64_t step) { return steps_[static_cast<size_t>(step % static_cast<uint64_t>(max_steps_))]; }
+  const StepChanges& StepAt(uint64_t step) const { return steps_[static_cast<size_t>(step % static_cast<uint64_t>(max_steps_))]; }
   uint64_t OldestChange() const;
   void DropOldest();
 

@@ -1,6 +1,8 @@
 #include "platform/image_output.h"
 
+#ifndef __EMSCRIPTEN__
 #include <png.h>
+#endif
 
 #if defined(KORVIDEX_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
@@ -101,6 +103,8 @@ bool WriteScreenshot(const Screen& screen, const std::string& path, std::string&
   return WriteIndexedPng(path, width, kScreenHeight, attributes, colours, error);
 }
 
+#ifndef __EMSCRIPTEN__
+// The web edition has no libpng: its WriteRgbPng is the browser's PNG encoder (web/).
 bool WriteRgbPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error) {
   if (width <= 0 || height <= 0 || rgb == nullptr) {
     error = "empty image";
@@ -118,10 +122,12 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
   }
   return true;
 }
+#endif
 
 namespace {
 
-#if defined(KORVIDEX_HAVE_LIBDEFLATE)
+#if defined(__EMSCRIPTEN__)
+#elif defined(KORVIDEX_HAVE_LIBDEFLATE)
 
 // libdeflate's middle level: smaller files than zlib's best for these pictures, in a
 // fraction of its time.
@@ -216,6 +222,17 @@ bool WritePaletteRows(std::FILE* file, int width, int height, int bit_depth, con
 // bits a pixel as the palette needs, leftmost pixel in the top bits.
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* numbers,
                      std::span<const Rgb> palette, std::string& error) {
+#if defined(__EMSCRIPTEN__)
+  // The browser's encoder takes the colours themselves.
+  std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
+  for (size_t index = 0, at = 0; index < rgb.size() / 3; ++index) {
+    const Rgb& colour = palette[numbers[index]];
+    rgb[at++] = colour.r;
+    rgb[at++] = colour.g;
+    rgb[at++] = colour.b;
+  }
+  return WriteRgbPng(path, width, height, rgb.data(), error);
+#else
   const int colour_count = static_cast<int>(palette.size());
   const int bit_depth = colour_count <= 2 ? 1 : colour_count <= 4 ? 2 : colour_count <= 16 ? 4 : 8;
   const int per_byte = 8 / bit_depth;
@@ -252,6 +269,7 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
   return WriteFile(path, error, [&](std::FILE* file) {
     return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
   });
+#endif
 #endif
 }
 

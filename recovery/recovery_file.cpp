@@ -1,6 +1,8 @@
 #include "recovery/recovery_file.h"
 
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
+#endif
 
 #include <algorithm>
 #include <array>
@@ -12,6 +14,18 @@ namespace {
 constexpr std::array<uint8_t, 8> kMagic = {'K', 'R', 'V', 'R', 'E', 'C', 'O', 0x1A};
 constexpr uint16_t kVersion = 1;
 
+#ifdef __EMSCRIPTEN__
+// The web edition has no zlib: the same CRC-32 (the reflected 0xEDB88320 polynomial),
+// bit by bit; a copy is checked once when it is read.
+uint32_t Checksum(std::span<const uint8_t> bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (const uint8_t byte : bytes) {
+    crc ^= byte;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return ~crc;
+}
+#else
 uint32_t Checksum(std::span<const uint8_t> bytes) {
   uLong crc = crc32(0L, Z_NULL, 0);
   // zlib takes lengths as unsigned int; a copy is far below that, but go in pieces anyway.
@@ -22,6 +36,7 @@ uint32_t Checksum(std::span<const uint8_t> bytes) {
   }
   return static_cast<uint32_t>(crc);
 }
+#endif
 
 class Writer {
  public:

@@ -1,10 +1,10 @@
 #include "startup/number_text.h"
 
-#include <charconv>
+#include <cerrno>
 #include <cmath>
 #include <limits>
 #include <string>
-#include <system_error>
+#include <cstdlib>
 
 namespace korvidex {
 
@@ -25,7 +25,7 @@ int16_t ReadNumber(std::string_view text) {
   size_t position = 0;
   while (position < text.size() && (text[position] == ' ' || text[position] == '\t')) ++position;
 
-  // Collects the number's own characters in the form from_chars reads.
+  // Collects the number's own characters in the form strtod reads.
   std::string number;
   if (position < text.size() && (text[position] == '-' || text[position] == '+')) {
     if (text[position] == '-') number.push_back('-');
@@ -59,14 +59,16 @@ int16_t ReadNumber(std::string_view text) {
     }
   }
 
-  double value = 0.0;
-  const auto [end, error] = std::from_chars(number.data(), number.data() + number.size(), value);
-  (void)end;
-  if (error == std::errc::result_out_of_range) {
+  // strtod rather than from_chars: the web edition's library has no from_chars for double.
+  // The text is digits, one point and an exponent only, read the same in every locale the
+  // program runs in (it never sets one).
+  errno = 0;
+  char* end = nullptr;
+  double value = std::strtod(number.c_str(), &end);
+  if (end == number.c_str()) return 0;
+  if (errno == ERANGE) {
     if (tiny_exponent) return 0;
     value = number.front() == '-' ? -std::numeric_limits<double>::infinity() : std::numeric_limits<double>::infinity();
-  } else if (error != std::errc()) {
-    return 0;
   }
   // nearbyint rounds halves to even in the default rounding mode.
   const double rounded = std::nearbyint(value);

@@ -357,7 +357,8 @@ int RunIconCommand(int argc, char** argv) {
   static GlyphSets sets;
   static CellGrid drawing;
   for (const auto& [id, shipped] : {std::pair{GlyphSetId::Main, "KRV-CHR.DAE"}, std::pair{GlyphSetId::User, "KRV-CHRU.DAE"}}) {
-    if (!sets.LoadSet(id, [shipped](std::span<uint16_t> target) { return LoadShipped(shipped, target); })) return 2;
+    // An init-capture: clang before 16 cannot capture a structured binding by name.
+    if (!sets.LoadSet(id, [file = shipped](std::span<uint16_t> target) { return LoadShipped(file, target); })) return 2;
   }
   const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
   if (const int status = LoadImage(args[0], cells); status != kLoaded) return status;

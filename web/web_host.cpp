@@ -1,0 +1,244 @@
+#include "web/web_host.h"
+
+#include <emscripten.h>
+#include <emscripten/html5.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/image_output.h"
+#include "web/web_keys.h"
+
+namespace korvidex {
+namespace {
+
+// Keys typed faster than the program reads them wait here; past this many the oldest are
+// kept and the newest dropped, as a full PC key buffer would.
+constexpr size_t kMaxQueuedKeys = 256;
+
+// Waits until the page wakes the program (a key) or `ms` have passed. The page's
+// korvidexWake resolves the wait; only one wait is ever in flight. korvidexIdle tells the
+// page (and its tests) that the program has read every key and waits for the next.
+EM_ASYNC_JS(void, WaitForPage, (int ms), {
+  Module.korvidexIdle = true;
+  await new Promise((resolve) => {
+    const timer = setTimeout(() => { Module.korvidexWake = null; resolve(); }, ms);
+    Module.korvidexWake = () => { clearTimeout(timer); Module.korvidexWake = null; resolve(); };
+  });
+  Module.korvidexIdle = false;
+});
+
+EM_JS(void, WakeProgram, (), {
+  Module.korvidexIdle = false;
+  if (Module.korvidexWake) Module.korvidexWake();
+});
+
+// Hands the picture to the page with the rows that changed in it, [first_row, end_row); the
+// page draws them at its next frame: at most once a refresh.
+EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height, int first_row, int end_row), {
+  Module.korvidexPage.showPicture(Module, rgba, width, height, first_row, end_row);
+});
+
+EM_JS(void, SyncDrivesIfChanged, (), { Module.korvidexSyncDrives(); });
+
+EM_JS(double, LocalSecondsSinceMidnight, (), {
+  const now = new Date();
+  return now.getHours() * 3600 + now.getMinutes() * 60 + now.getSeconds() + now.getMilliseconds() / 1000;
+});
+
+EM_JS(void, SoundBeep, (), { Module.korvidexPage.beep(); });
+
+EM_JS(void, ShowPageStatus, (const char* text), { Module.korvidexPage.showStatus(UTF8ToString(text)); });
+
+EM_JS(void, PageAction, (int action), { Module.korvidexPage.windowKey(action); });
+
+EM_JS(void, ShowArrowsAsKeypad, (int on), { Module.korvidexPage.showArrowsAsKeypad(on); });
+
+WebHost* g_host = nullptr;  // the one host the page's key listeners feed
+
+EM_BOOL OnKey(int event_type, const EmscriptenKeyboardEvent* event, void* /*user_data*/) {
+  if (g_host == nullptr) return EM_FALSE;
+  PageKeyEvent key;
+  key.kind = event_type == EMSCRIPTEN_EVENT_KEYUP ? PageKeyEvent::Kind::Up : PageKeyEvent::Kind::Down;
+  key.code = event->code;
+  // Of the key-ups only the Shifts' matter: the held Shifts are told apart by them.
+  if (key.kind == PageKeyEvent::Kind::Up && key.code != "ShiftLeft" && key.code != "ShiftRight") return EM_TRUE;
+  key.key = event->key;
+  key.location = event->location;
+  key.ctrl = event->ctrlKey != 0;
+  key.alt = event->altKey != 0;
+  key.shift = event->shiftKey != 0;
+  g_host->QueueKey(std::move(key));
+  // Every key on the focused canvas is the program's, Alt and Ctrl combinations included.
+  return EM_TRUE;
+}
+
+EM_BOOL OnBlur(int /*event_type*/, const EmscriptenFocusEvent* /*event*/, void* /*user_data*/) {
+  if (g_host != nullptr) g_host->ReleaseKeys();
+  return EM_FALSE;
+}
+
+bool IsSingleCharacter(const std::string& utf8) {
+  if (utf8.empty()) return false;
+  const auto lead = static_cast<unsigned char>(utf8[0]);
+  const size_t length = lead < 0x80 ? 1 : lead >= 0xF0 ? 4 : lead >= 0xE0 ? 3 : 2;
+  return utf8.size() == length;
+}
+
+}  // namespace
+
+WebHost::WebHost() {
+  g_host = this;
+  constexpr const char* kCanvas = "#screen";
+  emscripten_set_keydown_callback(kCanvas, nullptr, EM_TRUE, OnKey);
+  emscripten_set_keyup_callback(kCanvas, nullptr, EM_TRUE, OnKey);
+  emscripten_set_blur_callback(kCanvas, nullptr, EM_TRUE, OnBlur);
+}
+
+WebHost::~WebHost() {
+  emscripten_html5_remove_all_event_listeners();
+  g_host = nullptr;
+}
+
+void WebHost::QueueKey(PageKeyEvent event) {
+  if (queued_.size() < kMaxQueuedKeys) queued_.push_back(std::move(event));
+  WakeProgram();
+}
+
+void WebHost::RequestClose() {
+  ReportCloseRequest();
+  WakeProgram();
+}
+
+void WebHost::ReleaseKeys() {
+  left_shift_held_ = false;
+  right_shift_held_ = false;
+}
+
+void WebHost::SetArrowsAsKeypad(bool on) {
+  translator_.arrows_as_keypad = on;
+  ShowArrowsAsKeypad(on ? 1 : 0);
+}
+
+void WebHost::PumpInput(Keyboard& keyboard) {
+  size_t used = 0;
+  // A key takes at most one slot; the rest stay queued until the program reads on.
+  while (used < queued_.size() && keyboard.FreeSlots() > 0) {
+    const PageKeyEvent& event = queued_[used++];
+    const bool left = event.code == "ShiftLeft";
+    const bool right = event.code == "ShiftRight";
+    if (event.kind == PageKeyEvent::Kind::Up) {
+      if (left) left_shift_held_ = false;
+      if (right) right_shift_held_ = false;
+      continue;
+    }
+    if (left) left_shift_held_ = true;
+    if (right) right_shift_held_ = true;
+    HandleKeyDown(event, keyboard);
+  }
+  queued_.erase(queued_.begin(), queued_.begin() + static_cast<std::ptrdiff_t>(used));
+}
+
+void WebHost::HandleKeyDown(const PageKeyEvent& event, Keyboard& keyboard) {
+  if (!event.shift) {
+    // A Shift released while the page had no focus sent its key-up elsewhere.
+    left_shift_held_ = false;
+    right_shift_held_ = false;
+  }
+  const BrowserKey key = BrowserKeyFromCode(event.code, event.location);
+  if (key.scancode == SDL_SCANCODE_UNKNOWN) return;
+  uint16_t mod = 0;
+  if (left_shift_held_) mod |= KMOD_LSHIFT;
+  if (right_shift_held_) mod |= KMOD_RSHIFT;
+  if (event.shift && !left_shift_held_ && !right_shift_held_) mod |= KMOD_LSHIFT;
+  if (event.ctrl) mod |= KMOD_LCTRL;
+  if (event.alt) mod |= KMOD_LALT;
+  // The page is not told the desktop's CapsLock; a letter's case against its Shift shows it.
+  if (event.key.size() == 1) {
+    const char letter = event.key[0];
+    const bool upper = letter >= 'A' && letter <= 'Z';
+    const bool lower = letter >= 'a' && letter <= 'z';
+    if ((upper && !event.shift) || (lower && event.shift)) mod |= KMOD_CAPS;
+    else if (!upper && !lower && (keyboard.LockState() & shift::kCapsLock) != 0) mod |= KMOD_CAPS;
+  } else if ((keyboard.LockState() & shift::kCapsLock) != 0) {
+    mod |= KMOD_CAPS;
+  }
+  HandlePageKey(translator_.KeyDown(key.sym, key.scancode, mod, keyboard));
+  // A character key's character is the event's `key`; the translation drops it when the key
+  // gave a code of its own or had Ctrl or Alt held.
+  if (IsSingleCharacter(event.key)) translator_.TextInput(event.key.c_str(), keyboard);
+}
+
+void WebHost::HandlePageKey(WindowKey key) {
+  switch (key) {
+    case WindowKey::None:
+      return;
+    case WindowKey::ToggleArrowKeypad:
+      SetArrowsAsKeypad(!translator_.arrows_as_keypad);
+      return;
+    case WindowKey::ToggleFullscreen:
+    case WindowKey::Screenshot:
+      PageAction(static_cast<int>(key));
+      return;
+  }
+}
+
+void WebHost::Present(const Screen& screen) {
+  if (shown_any_ && screen.Generation() == shown_generation_) return;
+  shown_generation_ = screen.Generation();
+  std::array<int, 4> palette{};
+  for (int attribute = 0; attribute < 4; ++attribute) palette[attribute] = screen.PaletteColour(attribute);
+  const int width = screen.Width();
+  // Only the rows that changed are converted and drawn again; a new mode or palette, or the
+  // first picture, changes them all.
+  int first_row = 0, last_row = kScreenHeight - 1;
+  if (shown_any_ && screen.Mode() == shown_mode_ && palette == shown_palette_) {
+    const auto& video = screen.Video();
+    const auto row_changed = [&](int y) {
+      const size_t at = static_cast<size_t>(y) * kBytesPerRow;
+      return !std::equal(video.begin() + at, video.begin() + at + kBytesPerRow, shown_video_.begin() + at);
+    };
+    while (first_row < kScreenHeight && !row_changed(first_row)) ++first_row;
+    // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
+    if (first_row == kScreenHeight) return;
+    while (last_row > first_row && !row_changed(last_row)) --last_row;
+  }
+  shown_any_ = true;
+  shown_mode_ = screen.Mode();
+  shown_palette_ = palette;
+  shown_video_ = screen.Video();
+
+  picture_.resize(static_cast<size_t>(width) * kScreenHeight * 4);
+  std::array<Rgb, 4> colours{};
+  for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(palette[attribute]);
+  size_t at = static_cast<size_t>(first_row) * width * 4;
+  for (int y = first_row; y <= last_row; ++y) {
+    for (int x = 0; x < width; ++x) {
+      const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
+      picture_[at++] = colour.r;
+      picture_[at++] = colour.g;
+      picture_[at++] = colour.b;
+      picture_[at++] = 255;
+    }
+  }
+  ShowPicture(picture_.data(), width, kScreenHeight, first_row, last_row + 1);
+}
+
+double WebHost::SecondsSinceMidnight() { return std::min(LocalSecondsSinceMidnight(), 86399.999); }
+
+void WebHost::Idle(double timeout_s) {
+  if (!queued_.empty()) return;
+  SyncDrivesIfChanged();
+  WaitForPage(static_cast<int>(std::ceil(std::max(0.0, timeout_s) * 1000.0)));
+}
+
+void WebHost::Pace(double seconds) {
+  // Paced work lets its time pass whatever is typed meanwhile; the keys stay queued.
+  emscripten_sleep(static_cast<unsigned int>(std::ceil(std::max(0.0, seconds) * 1000.0)));
+}
+
+void WebHost::Beep() { SoundBeep(); }
+
+void WebHost::ShowStatus(const std::string& status) { ShowPageStatus(status.c_str()); }
+
+}  // namespace korvidex

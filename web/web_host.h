@@ -1,0 +1,75 @@
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "core/screen.h"
+#include "platform/host.h"
+#include "platform/sdl/sdl_keymap.h"
+
+namespace korvidex {
+
+// One key event of the page, as the canvas received it.
+struct PageKeyEvent {
+  enum class Kind : uint8_t { Down, Up };
+  Kind kind = Kind::Down;
+  std::string code;      // KeyboardEvent.code
+  std::string key;       // KeyboardEvent.key (the character, for character keys)
+  unsigned long location = 0;
+  bool ctrl = false, alt = false, shift = false;
+};
+
+// The emulated PC in a web page. The canvas (#screen) holds one canvas pixel per emulated
+// pixel and the page scales it, sharp, to 4:3. Keys come from the canvas's key events,
+// which the host queues and the window's key translation turns into the PC's keys when the
+// program pumps input; right and left Shift are told apart by `code`, and the keypad by
+// `code` and `location`. A wait returns to the browser (ASYNCIFY) and is woken by the next
+// key or at its timeout, never by a fixed short period. While the program waits, writes to
+// the drives are synced to IndexedDB, one sync at a time.
+//
+// Page keys: F11 or Alt+Enter switches fullscreen, F12 downloads a PNG of the screen,
+// Ctrl+F12 switches the keyboard-without-keypad setting, as in the window.
+class WebHost : public Host {
+ public:
+  WebHost();
+  ~WebHost() override;
+  WebHost(const WebHost&) = delete;
+  WebHost& operator=(const WebHost&) = delete;
+
+  void PumpInput(Keyboard& keyboard) override;
+  void Present(const Screen& screen) override;
+  double SecondsSinceMidnight() override;
+  void Idle(double timeout_s) override;
+  void Pace(double seconds) override;
+  void Beep() override;
+  void ShowStatus(const std::string& status) override;
+
+  // Called by the page's key listeners; wakes a waiting program.
+  void QueueKey(PageKeyEvent event);
+  // Forgets the held keys when the canvas loses focus (their key-up never comes).
+  void ReleaseKeys();
+  // Reports a close request and wakes the program to answer it.
+  void RequestClose();
+  // The keyboard-without-keypad setting (a control of the page, and Ctrl+F12).
+  void SetArrowsAsKeypad(bool on);
+
+ private:
+  void HandleKeyDown(const PageKeyEvent& event, Keyboard& keyboard);
+  void HandlePageKey(WindowKey key);
+
+  SdlKeyTranslator translator_;
+  std::vector<PageKeyEvent> queued_;
+  bool left_shift_held_ = false;
+  bool right_shift_held_ = false;
+  // The canvas's picture, RGBA, row after row; handed to the page to draw at its next frame.
+  std::vector<uint8_t> picture_;
+  uint64_t shown_generation_ = 0;
+  std::array<uint8_t, kVideoBytes> shown_video_{};
+  ScreenMode shown_mode_ = ScreenMode::Graphics640;
+  std::array<int, 4> shown_palette_{};
+  bool shown_any_ = false;
+};
+
+}  // namespace korvidex
