@@ -89,27 +89,44 @@ await withBrowser(async (browser) => {
 console.log(`web first frame after load on localhost: median ${median(firstFrames).toFixed(1)} ms, worst ${Math.max(...firstFrames).toFixed(1)} ms; ` +
             `a page that draws a canvas at once: ${median(referenceFrames).toFixed(1)} ms   target < 200 ms: ${verdict(median(firstFrames) < 200)}`);
 
-// Idle CPU: the editor with its blinking cursor, against the reference page, 10 s each.
+// Idle CPU: the editor with its blinking cursor, 10 s, against two reference pages of the
+// same run: the still one above, and one whose canvas of the same size and shape changes a
+// band of rows as often as the editor's picture changed while it blinked, which is what
+// the browser itself costs to show a blink.
 const kSeconds = 10;
-async function idleCpu(url, prepare) {
+async function idleCpu(url, prepare, finish = async () => {}) {
   return withBrowser(async (browser) => {
     const page = await browser.newPage();
     await page.goto(url, { waitUntil: "load" });
     await prepare(page);
     await sleep(1000);
     const start = rendererCpuSeconds(browser);
+    const before = await finish(page);
     await sleep(kSeconds * 1000);
-    return ((rendererCpuSeconds(browser) - start) / kSeconds) * 100;
+    const cpu = ((rendererCpuSeconds(browser) - start) / kSeconds) * 100;
+    return { cpu, changes: (await finish(page)) - before };
   });
 }
-const editorCpu = await idleCpu(site_server.url, async (page) => {
+const framesDrawn = (page) => page.evaluate(() => (window.korvidex ? window.korvidex.figures.frames : 0));
+const editor = await idleCpu(site_server.url, async (page) => {
   await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0);
   await page.focus("#screen");
   await web.sendKeys(page, "Enter Enter Enter Enter Enter");
-});
-const referenceCpu = await idleCpu(reference_server.url, async () => {});
-console.log(`web idle CPU of the page's renderer while the cursor blinks: ${editorCpu.toFixed(2)} % of one core over ${kSeconds} s; ` +
-            `the still reference page: ${referenceCpu.toFixed(2)} %   target < 1 %: ${verdict(editorCpu < 1)}`);
+}, framesDrawn);
+const still = await idleCpu(reference_server.url, async () => {});
+const changesPerSecond = Math.max(1, editor.changes / kSeconds);
+const blinkingFolder = web.temporaryFolder("blinking-site");
+fs.writeFileSync(path.join(blinkingFolder, "index.html"), `<!doctype html><canvas id="screen" width="640" height="200"
+  style="width:880px;image-rendering:pixelated"></canvas><script>
+  const c = document.getElementById("screen").getContext("2d"); let lit = false;
+  setInterval(() => requestAnimationFrame(() => {
+    lit = !lit; c.fillStyle = lit ? "#fff" : "#000"; c.fillRect(0, 96, 640, 8);
+  }), ${Math.round(1000 / changesPerSecond)});</script>`);
+const blinking_server = await web.serveSite(blinkingFolder);
+const blinking = await idleCpu(blinking_server.url, async () => {});
+console.log(`web idle CPU of the page's renderer while the cursor blinks: ${editor.cpu.toFixed(2)} % of one core over ${kSeconds} s ` +
+            `(${changesPerSecond.toFixed(1)} pictures a second); the still reference page: ${still.cpu.toFixed(2)} %; ` +
+            `a canvas changed as often: ${blinking.cpu.toFixed(2)} %   target < 1 %: ${verdict(editor.cpu < 1)}`);
 
 // Key to changed canvas: Right in the editor moves the cursor; the page notes the key's
 // time and the frame that drew the change. The reference is the display refresh measured
@@ -137,3 +154,4 @@ await withBrowser(async (browser) => {
 
 site_server.close();
 reference_server.close();
+blinking_server.close();
