@@ -9,6 +9,8 @@
 #include "core/memory_image.h"
 #include "tools/source/glyph_source.h"
 
+#include "tests/assets/shipped_sets.h"
+
 namespace korvidex {
 namespace {
 
@@ -28,16 +30,6 @@ std::string ReadSource(const char* name) {
   return text.str();
 }
 
-GlyphSetStorage LoadShipped(const char* name) {
-  GlyphSetStorage set{};
-  const ShippedFile* file = FindShippedFile(name);
-  EXPECT_NE(file, nullptr) << name;
-  if (file != nullptr) {
-    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
-  }
-  return set;
-}
-
 bool Empty(const GlyphSetStorage& set, int code) {
   for (int row = 0; row < kGlyphRows; ++row)
     if (set[row * kGlyphsPerSet + code] != 0) return false;
@@ -54,7 +46,7 @@ TEST(ShippedGlyphSets, AreFullMemoryImagesThatLoadBackIntoTheirSourcesGlyphs) {
     CompiledGlyphSet compiled;
     SourceError error;
     ASSERT_TRUE(CompileGlyphSource(ReadSource(set_file.source), compiled, error)) << set_file.source << ":" << error.line;
-    GlyphSetStorage loaded = LoadShipped(set_file.name);
+    GlyphSetStorage loaded = LoadShippedSet(set_file.name);
     // The image leaves out the last byte of the storage: the right half of the bottom row
     // of the set's last glyph.
     compiled.storage[kSetWords - 1] &= 0x00FF;
@@ -74,7 +66,7 @@ TEST(ShippedGlyphSets, EveryFixedRoleHasAPictureAndTheBlankCodesStayBlank) {
   for (int code = 11; code <= 31; ++code) electronics.push_back(code);
   const std::vector<int> general = {2, 4, 7, 8, 11, 12, 13, 14, 15, 16, 17, 24, 25, 26, 27};
   for (const Case& c : {Case{"KRV-CHR.DAE", electronics}, Case{"KRV-CHR.DAG", general}}) {
-    const GlyphSetStorage set = LoadShipped(c.name);
+    const GlyphSetStorage set = LoadShippedSet(c.name);
     for (const int code : shared) EXPECT_FALSE(Empty(set, code)) << c.name << " code " << code;
     for (const int code : c.rulers) EXPECT_FALSE(Empty(set, code)) << c.name << " code " << code;
     EXPECT_TRUE(Empty(set, 0)) << c.name;
@@ -84,7 +76,7 @@ TEST(ShippedGlyphSets, EveryFixedRoleHasAPictureAndTheBlankCodesStayBlank) {
 
 TEST(ShippedGlyphSets, UserSetsHoldSomeExamplesAndLeaveRoomForNewGlyphs) {
   for (const char* name : {"KRV-CHRU.DAE", "KRV-CHRU.DAG"}) {
-    const GlyphSetStorage set = LoadShipped(name);
+    const GlyphSetStorage set = LoadShippedSet(name);
     EXPECT_FALSE(Empty(set, 0)) << name;  // code 4096
     int used = 0;
     for (int index = 0; index < kGlyphsPerSet; ++index) used += Empty(set, index) ? 0 : 1;

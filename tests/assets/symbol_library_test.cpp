@@ -10,18 +10,10 @@
 #include "core/glyph_sets.h"
 #include "core/memory_image.h"
 
+#include "tests/assets/shipped_sets.h"
+
 namespace korvidex {
 namespace {
-
-GlyphSetStorage LoadSet(const char* name) {
-  GlyphSetStorage set{};
-  const ShippedFile* file = FindShippedFile(name);
-  EXPECT_NE(file, nullptr) << name;
-  if (file != nullptr) {
-    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
-  }
-  return set;
-}
 
 int Pixel(const GlyphSetStorage& set, int code, int x, int y) {
   const uint16_t word = set[y * kGlyphsPerSet + code];
@@ -48,7 +40,7 @@ std::vector<uint16_t> Picture(const GlyphSetStorage& set, int code) {
 constexpr const char* kWirePixels = "...##...";
 
 TEST(SymbolLibrary, TwoTerminalSymbolsMeetTheirCellEdgesAtTheWireRowsAndColumns) {
-  const GlyphSetStorage set = LoadSet("KRV-CHR.DAE");
+  const GlyphSetStorage set = LoadShippedSet("KRV-CHR.DAE");
   // Leads left and right, then leads up and down: sources, lamp, crystal, meters, capacitors,
   // diodes, cell, push-button, motor, in every turn the set holds.
   const std::vector<int> across = {196, 200, 201, 203, 204, 206, 210, 211, 252, 254, 256, 258, 272, 274,
@@ -112,7 +104,7 @@ CellGrid LoadDrawing(const char* name) {
 
 TEST(SymbolLibrary, EveryMultiCellSymbolInTheCataloguesJoinsPixelForPixel) {
   for (const Catalogue& catalogue : kCatalogues) {
-    const GlyphSetStorage set = LoadSet(catalogue.set);
+    const GlyphSetStorage set = LoadShippedSet(catalogue.set);
     const CellGrid drawing = LoadDrawing(catalogue.drawing);
     int joins = 0;
     for (int row = 1; row <= 76; ++row) {
@@ -150,7 +142,7 @@ const std::map<std::string, std::set<int>> kIntendedRepeats = {
 
 TEST(SymbolLibrary, NoTwoPaletteCodesHoldTheSamePictureUnlessListed) {
   for (const auto& [name, intended] : kIntendedRepeats) {
-    const GlyphSetStorage set = LoadSet(name.c_str());
+    const GlyphSetStorage set = LoadShippedSet(name.c_str());
     std::map<std::vector<uint16_t>, int> first_code;
     for (int code = 128; code <= 463; ++code) {
       const auto [where, fresh] = first_code.emplace(Picture(set, code), code);
@@ -162,7 +154,7 @@ TEST(SymbolLibrary, NoTwoPaletteCodesHoldTheSamePictureUnlessListed) {
 
 TEST(SymbolLibrary, EverySymbolIsDrawnInTheColourThatPrintsAndExports) {
   for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG"}) {
-    const GlyphSetStorage set = LoadSet(name);
+    const GlyphSetStorage set = LoadShippedSet(name);
     for (int code = 128; code < kGlyphsPerSet - 1; ++code) {
       if (code == 130) continue;  // the cursor block is cyan on purpose: it is never printed
       for (int y = 0; y < 8; ++y)
@@ -185,7 +177,7 @@ TEST(SymbolLibrary, EverySampleCodeHasAPictureInItsSetAndEachTitleNamesTheSet) {
                                  {"KRV-ART.FLO", "KRV-CHR.DAG", 'G'}, {"KRV-ART.BLK", "KRV-CHR.DAG", 'G'},
                                  {"KRV-ART.WIR", "KRV-CHR.DAG", 'G'}};
   for (const Sample& sample : kSamples) {
-    const GlyphSetStorage set = LoadSet(sample.set);
+    const GlyphSetStorage set = LoadShippedSet(sample.set);
     const CellGrid drawing = LoadDrawing(sample.drawing);
     int symbols = 0;
     for (int row = 1; row <= 80; ++row)
@@ -212,7 +204,7 @@ TEST(SymbolLibrary, EverySampleCodeHasAPictureInItsSetAndEachTitleNamesTheSet) {
 
 TEST(SymbolLibrary, EveryCatalogueCodeHasAPicture) {
   for (const Catalogue& catalogue : kCatalogues) {
-    const GlyphSetStorage set = LoadSet(catalogue.set);
+    const GlyphSetStorage set = LoadShippedSet(catalogue.set);
     const CellGrid drawing = LoadDrawing(catalogue.drawing);
     std::set<int> codes;
     for (int row = 1; row <= 80; ++row)

@@ -1,0 +1,23 @@
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include "assets/shipped_disk.h"
+#include "core/glyph_sets.h"
+#include "core/memory_image.h"
+
+namespace korvidex {
+
+// A character file of the shipped disk, read as the program reads it; a missing or
+// malformed file fails the test that asked for it.
+inline GlyphSetStorage LoadShippedSet(const char* name) {
+  GlyphSetStorage set{};
+  const ShippedFile* file = FindShippedFile(name);
+  EXPECT_NE(file, nullptr) << name;
+  if (file != nullptr) {
+    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
+  }
+  return set;
+}
+
+}  // namespace korvidex
