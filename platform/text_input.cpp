@@ -11,8 +11,10 @@ namespace {
 // cannot grow the answer without bound.
 constexpr size_t kMaxAnswerLength = 255;
 
-// How long a waiting input sleeps when no key came.
-constexpr double kInputIdleSeconds = 0.05;
+// How long a waiting input sleeps when no key came; a key ends the sleep at once. Nothing on
+// the screen changes meanwhile: the waking is only for the machine's idle work (keeping a
+// copy of unsaved work, which looks four times a second).
+constexpr double kInputIdleSeconds = 0.25;
 
 // Where each echoed character of an answer stands, so that Backspace can take it off again.
 // The text position alone cannot tell: after a character in the last column the position
