@@ -3,7 +3,9 @@
 import { zipSync } from "./fflate.js";
 
 const canvas = document.getElementById("screen");
-const context = canvas.getContext("2d", { alpha: false });
+// A desynchronized canvas is shown by the compositor as it is drawn, without a frame of the
+// whole page: a blink then costs the browser a small part of what a page frame costs.
+const context = canvas.getContext("2d", { alpha: false, desynchronized: true });
 const statusLine = document.getElementById("status");
 const arrowsAsKeypad = document.getElementById("arrows-as-keypad");
 const driveSelect = document.getElementById("drive");
@@ -11,34 +13,37 @@ const fileList = document.getElementById("files");
 const driveMessage = document.getElementById("drive-message");
 const dataFolder = "/data";
 
-// Figures the measurements read: when the first picture was drawn, and for each drawn
-// picture the time of its frame and of the key that came before it.
-const figures = { firstFrameMs: null, frames: 0, frameTimes: [], keyToFrameMs: [] };
+// Figures the measurements read: when the first picture was drawn, how many were drawn, and
+// for each drawn picture that followed a key the time from the key to the drawing.
+const figures = { firstFrameMs: null, frames: 0, keyToFrameMs: [] };
 let pendingKeyTime = null;
 canvas.addEventListener("keydown", (event) => { if (pendingKeyTime === null) pendingKeyTime = event.timeStamp; }, true);
 
 let module = null;
 let picture = null;  // the newest picture handed over and not yet drawn
-let frameRequested = false;
+// Pictures the program makes on its own (a circle drawn step by step) are drawn at most once
+// a display refresh; one after a key is drawn at once. No animation frame is asked for: it
+// would make the browser lay out and paint the whole page for every blink.
+const kRefreshMs = 1000 / 60;
+let lastDrawMs = -Infinity;
+let drawTimer = null;
 
-function drawPicture(frameTime) {
-  frameRequested = false;
+function drawPicture() {
+  drawTimer = null;
   if (picture === null || module === null) return;
+  lastDrawMs = performance.now();
   const { pointer, width, height } = picture;
-  let { firstRow, endRow } = picture;
+  let { changed } = picture;
   picture = null;
   if (canvas.width !== width || canvas.height !== height) {
     canvas.width = width;
     canvas.height = height;
-    firstRow = 0;
-    endRow = height;
+    changed = { x: 0, y: 0, width, height };
   }
   const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, pointer, width * height * 4);
-  context.putImageData(new ImageData(pixels, width, height), 0, 0, 0, firstRow, width, endRow - firstRow);
+  context.putImageData(new ImageData(pixels, width, height), 0, 0, changed.x, changed.y, changed.width, changed.height);
   if (figures.firstFrameMs === null) figures.firstFrameMs = performance.now();
   figures.frames += 1;
-  figures.frameTimes.push(frameTime);
-  if (figures.frameTimes.length > 600) figures.frameTimes.shift();
   if (pendingKeyTime !== null) {
     figures.keyToFrameMs.push(performance.now() - pendingKeyTime);
     pendingKeyTime = null;
@@ -89,18 +94,28 @@ function downloadScreen() {
 }
 
 const page = {
-  // The rows [firstRow, endRow) changed; pictures handed over before the next frame add up.
-  showPicture(instance, pointer, width, height, firstRow, endRow) {
+  // The rectangle `changed` of the picture changed; pictures handed over before the next
+  // drawing add up.
+  showPicture(instance, pointer, width, height, changed) {
     // The first picture comes before the module's promise has settled.
     if (module === null) module = instance;
     if (picture !== null && picture.width === width) {
-      firstRow = Math.min(firstRow, picture.firstRow);
-      endRow = Math.max(endRow, picture.endRow);
+      const earlier = picture.changed;
+      const x = Math.min(changed.x, earlier.x);
+      const y = Math.min(changed.y, earlier.y);
+      changed = {
+        x, y,
+        width: Math.max(changed.x + changed.width, earlier.x + earlier.width) - x,
+        height: Math.max(changed.y + changed.height, earlier.y + earlier.height) - y,
+      };
     }
-    picture = { pointer, width, height, firstRow, endRow };
-    if (!frameRequested) {
-      frameRequested = true;
-      requestAnimationFrame(drawPicture);
+    picture = { pointer, width, height, changed };
+    const sinceDrawMs = performance.now() - lastDrawMs;
+    if (pendingKeyTime !== null || sinceDrawMs >= kRefreshMs) {
+      if (drawTimer !== null) clearTimeout(drawTimer);
+      drawPicture();
+    } else if (drawTimer === null) {
+      drawTimer = setTimeout(drawPicture, kRefreshMs - sinceDrawMs);
     }
   },
   beep,

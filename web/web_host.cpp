@@ -33,10 +33,10 @@ EM_JS(void, WakeProgram, (), {
   if (Module.korvidexWake) Module.korvidexWake();
 });
 
-// Hands the picture to the page with the rows that changed in it, [first_row, end_row); the
-// page draws them at its next frame: at most once a refresh.
-EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height, int first_row, int end_row), {
-  Module.korvidexPage.showPicture(Module, rgba, width, height, first_row, end_row);
+// Hands the picture to the page with the rectangle that changed in it; the page draws it at
+// once after a key, otherwise at most once a display refresh.
+EM_JS(void, ShowPicture, (const uint8_t* rgba, int width, int height, int x, int y, int changed_width, int changed_height), {
+  Module.korvidexPage.showPicture(Module, rgba, width, height, { x, y, width: changed_width, height: changed_height });
 });
 
 EM_JS(void, SyncDrivesIfChanged, (), { Module.korvidexSyncDrives(); });
@@ -189,45 +189,60 @@ void WebHost::Present(const Screen& screen) {
   std::array<int, 4> palette{};
   for (int attribute = 0; attribute < 4; ++attribute) palette[attribute] = screen.PaletteColour(attribute);
   const int width = screen.Width();
-  // Only the rows that changed are converted and drawn again; a new mode or palette, or the
-  // first picture, changes them all.
-  int first_row = 0, last_row = kScreenHeight - 1;
-  if (shown_any_ && screen.Mode() == shown_mode_ && palette == shown_palette_) {
-    const auto& video = screen.Video();
-    const auto row_changed = [&](int y) {
-      const size_t at = static_cast<size_t>(y) * kBytesPerRow;
-      return !std::equal(video.begin() + at, video.begin() + at + kBytesPerRow, shown_video_.begin() + at);
-    };
-    while (first_row < kScreenHeight && !row_changed(first_row)) ++first_row;
-    // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
-    if (first_row == kScreenHeight) return;
-    while (last_row > first_row && !row_changed(last_row)) --last_row;
-  }
-  shown_any_ = true;
-  shown_mode_ = screen.Mode();
-  shown_palette_ = palette;
-  shown_video_ = screen.Video();
-
+  const int pixels_per_byte = 8 / screen.BitsPerPixel();
+  // Only the bytes that changed are converted again, and the page is handed the rectangle
+  // around them; a new mode or palette, or the first picture, changes them all. The rest of
+  // the picture still holds what the page shows.
+  const bool whole = !shown_any_ || screen.Mode() != shown_mode_ || palette != shown_palette_;
   picture_.resize(static_cast<size_t>(width) * kScreenHeight * 4);
   std::array<Rgb, 4> colours{};
   for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(palette[attribute]);
-  size_t at = static_cast<size_t>(first_row) * width * 4;
-  for (int y = first_row; y <= last_row; ++y) {
-    for (int x = 0; x < width; ++x) {
-      const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
-      picture_[at++] = colour.r;
-      picture_[at++] = colour.g;
-      picture_[at++] = colour.b;
-      picture_[at++] = 255;
+  const auto& video = screen.Video();
+  int first_row = kScreenHeight, end_row = 0, first_byte = kBytesPerRow, end_byte = 0;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const uint8_t* now = video.data() + static_cast<size_t>(y) * kBytesPerRow;
+    const uint8_t* before = shown_video_.data() + static_cast<size_t>(y) * kBytesPerRow;
+    int from = 0, to = kBytesPerRow;
+    if (!whole) {
+      while (from < to && now[from] == before[from]) ++from;
+      // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
+      if (from == to) continue;
+      while (now[to - 1] == before[to - 1]) --to;
     }
+    uint8_t* out = picture_.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(from * pixels_per_byte)) * 4;
+    for (int x = from * pixels_per_byte; x < to * pixels_per_byte; ++x) {
+      const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
+      *out++ = colour.r;
+      *out++ = colour.g;
+      *out++ = colour.b;
+      *out++ = 255;
+    }
+    first_row = std::min(first_row, y);
+    end_row = y + 1;
+    first_byte = std::min(first_byte, from);
+    end_byte = std::max(end_byte, to);
   }
-  ShowPicture(picture_.data(), width, kScreenHeight, first_row, last_row + 1);
+  if (end_row == 0) return;
+  shown_any_ = true;
+  shown_mode_ = screen.Mode();
+  shown_palette_ = palette;
+  shown_video_ = video;
+  ShowPicture(picture_.data(), width, kScreenHeight, first_byte * pixels_per_byte, first_row,
+              (end_byte - first_byte) * pixels_per_byte, end_row - first_row);
 }
 
 double WebHost::SecondsSinceMidnight() { return std::min(LocalSecondsSinceMidnight(), 86399.999); }
 
 void WebHost::Idle(double timeout_s) {
   if (!queued_.empty()) return;
+  // A wait of no time is a loop going round again at once (the blink starting its next
+  // cycle). Handing the page its turn for it would cost a whole wake of the page; it is
+  // skipped once, so that a loop that keeps asking for no wait still yields every other time.
+  if (timeout_s <= 0.0 && !zero_wait_skipped_) {
+    zero_wait_skipped_ = true;
+    return;
+  }
+  zero_wait_skipped_ = false;
   SyncDrivesIfChanged();
   WaitForPage(static_cast<int>(std::ceil(std::max(0.0, timeout_s) * 1000.0)));
 }

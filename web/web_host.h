@@ -63,13 +63,15 @@ class WebHost : public Host {
   std::vector<PageKeyEvent> queued_;
   bool left_shift_held_ = false;
   bool right_shift_held_ = false;
-  // The canvas's picture, RGBA, row after row; handed to the page to draw at its next frame.
+  // The canvas's picture, RGBA, row after row; handed to the page with the part that changed.
   std::vector<uint8_t> picture_;
   uint64_t shown_generation_ = 0;
   std::array<uint8_t, kVideoBytes> shown_video_{};
   ScreenMode shown_mode_ = ScreenMode::Graphics640;
   std::array<int, 4> shown_palette_{};
   bool shown_any_ = false;
+  // The last wait of no time went back to the program without giving the page its turn.
+  bool zero_wait_skipped_ = false;
 };
 
 }  // namespace korvidex
