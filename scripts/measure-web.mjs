@@ -89,11 +89,11 @@ await withBrowser(async (browser) => {
 console.log(`web first frame after load on localhost: median ${median(firstFrames).toFixed(1)} ms, worst ${Math.max(...firstFrames).toFixed(1)} ms; ` +
             `a page that draws a canvas at once: ${median(referenceFrames).toFixed(1)} ms   target < 200 ms: ${verdict(median(firstFrames) < 200)}`);
 
-// Idle CPU: the editor with its blinking cursor, 10 s, against two reference pages of the
+// Idle CPU: the editor with its blinking cursor, 20 s, against two reference pages of the
 // same run: the still one above, and one whose canvas of the same size and shape changes a
-// band of rows as often as the editor's picture changed while it blinked, which is what
-// the browser itself costs to show a blink.
-const kSeconds = 10;
+// band of rows as often as the editor's picture changed while it blinked, drawn the usual
+// way at an animation frame, which makes the browser paint the page for each change.
+const kSeconds = 20;
 async function idleCpu(url, prepare, finish = async () => {}) {
   return withBrowser(async (browser) => {
     const page = await browser.newPage();
@@ -126,7 +126,7 @@ const blinking_server = await web.serveSite(blinkingFolder);
 const blinking = await idleCpu(blinking_server.url, async () => {});
 console.log(`web idle CPU of the page's renderer while the cursor blinks: ${editor.cpu.toFixed(2)} % of one core over ${kSeconds} s ` +
             `(${changesPerSecond.toFixed(1)} pictures a second); the still reference page: ${still.cpu.toFixed(2)} %; ` +
-            `a canvas changed as often: ${blinking.cpu.toFixed(2)} %   target < 1 %: ${verdict(editor.cpu < 1)}`);
+            `a canvas changed as often at animation frames: ${blinking.cpu.toFixed(2)} %   target < 1 %: ${verdict(editor.cpu < 1)}`);
 
 // Key to changed canvas: Right in the editor moves the cursor; the page notes the key's
 // time and the frame that drew the change. The reference is the display refresh measured
