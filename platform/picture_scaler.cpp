@@ -163,34 +163,51 @@ const std::vector<PictureRect>& PictureScaler::DrawFrom(uint32_t* target, int pi
   return bands_;
 }
 
-bool ScreenSource::Take(const Screen& screen, PictureScaler& scaler) {
-  bool same_look = shown_any_ && screen.Mode() == shown_mode_;
-  for (int attribute = 0; attribute < 4; ++attribute) {
-    same_look = same_look && screen.PaletteColour(attribute) == shown_palette_[static_cast<size_t>(attribute)];
-  }
+bool ScreenChanges::Take(const Screen& screen) {
+  std::array<int, 4> palette{};
+  for (int attribute = 0; attribute < 4; ++attribute) palette[static_cast<size_t>(attribute)] = screen.PaletteColour(attribute);
+  const bool same_look = shown_any_ && screen.Mode() == shown_mode_ && palette == shown_palette_;
   const auto& video = screen.Video();
+  bool any = false;
+  for (int y = 0; y < kScreenHeight; ++y) {
+    const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
+    ByteSpan& span = rows_[static_cast<size_t>(y)];
+    span = ByteSpan{0, kBytesPerRow};
+    if (same_look) {
+      const auto mismatch = std::mismatch(row, row + kBytesPerRow, shown);
+      if (mismatch.first == row + kBytesPerRow) {
+        span = ByteSpan{};
+        continue;
+      }
+      span.first = static_cast<int>(mismatch.first - row);
+      while (row[span.end - 1] == shown[span.end - 1]) --span.end;
+    }
+    any = true;
+  }
+  if (!any) return false;
+  shown_mode_ = screen.Mode();
+  shown_palette_ = palette;
+  shown_video_ = video;
+  shown_any_ = true;
+  return true;
+}
+
+bool ScreenSource::Take(const Screen& screen, PictureScaler& scaler) {
+  if (!changes_.Take(screen)) return false;
   std::array<uint32_t, 4> colours{};
   for (int attribute = 0; attribute < 4; ++attribute) {
     colours[static_cast<size_t>(attribute)] = Argb(DisplayColour(screen.PaletteColour(attribute)));
   }
   const bool wide = screen.Mode() == ScreenMode::Graphics640;
-  bool any = false;
+  const auto& video = screen.Video();
   for (int y = 0; y < kScreenHeight; ++y) {
+    // Each changed byte is 8 source pixels in both modes.
+    const ByteSpan& span = changes_.Row(y);
+    if (span.Empty()) continue;
     const auto row = video.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    const auto shown = shown_video_.begin() + static_cast<ptrdiff_t>(y) * kBytesPerRow;
-    // Only the bytes from the first to the last that differ are taken (each is 8 source
-    // pixels in both modes); a new look takes the whole row.
-    int first_byte = 0;
-    int last_byte = kBytesPerRow - 1;
-    if (same_look) {
-      const auto mismatch = std::mismatch(row, row + kBytesPerRow, shown);
-      if (mismatch.first == row + kBytesPerRow) continue;
-      first_byte = static_cast<int>(mismatch.first - row);
-      while (row[last_byte] == shown[last_byte]) --last_byte;
-    }
-    any = true;
-    uint32_t* out = scaler.SourceRow(y, 8 * first_byte, 8 * last_byte + 7) + 8 * first_byte;
-    for (int byte_index = first_byte; byte_index <= last_byte; ++byte_index) {
+    uint32_t* out = scaler.SourceRow(y, 8 * span.first, 8 * span.end - 1) + 8 * span.first;
+    for (int byte_index = span.first; byte_index < span.end; ++byte_index) {
       const unsigned byte = row[byte_index];
       if (wide) {
         for (int bit = 0; bit < 8; ++bit) *out++ = colours[(byte >> (7 - bit)) & 1];
@@ -203,13 +220,6 @@ bool ScreenSource::Take(const Screen& screen, PictureScaler& scaler) {
       }
     }
   }
-  if (!any) return false;
-  shown_mode_ = screen.Mode();
-  for (int attribute = 0; attribute < 4; ++attribute) {
-    shown_palette_[static_cast<size_t>(attribute)] = screen.PaletteColour(attribute);
-  }
-  shown_video_ = video;
-  shown_any_ = true;
   return true;
 }
 

@@ -90,6 +90,30 @@ class PictureScaler {
   PictureRect picture_;
 };
 
+// Bytes [first, end) of a screen row; first >= end: none.
+struct ByteSpan {
+  int first = 0;
+  int end = 0;
+  bool Empty() const { return first >= end; }
+};
+
+// What changed on the screen since it was taken last: for each row the bytes from the first
+// to the last that differ, or every byte after a mode or palette change or the first time.
+class ScreenChanges {
+ public:
+  // Compares the screen with what was taken last and takes it; false when nothing changed.
+  bool Take(const Screen& screen);
+  // The bytes of row `y` that changed at the last Take.
+  const ByteSpan& Row(int y) const { return rows_[static_cast<size_t>(y)]; }
+
+ private:
+  std::array<ByteSpan, kScreenHeight> rows_{};
+  std::array<uint8_t, kVideoBytes> shown_video_{};
+  ScreenMode shown_mode_ = ScreenMode::Graphics640;
+  std::array<int, 4> shown_palette_{};
+  bool shown_any_ = false;
+};
+
 // The emulated screen as the scaler's source: 640 x 200 colours, a pixel of the 320 x 200
 // screen being two of them, in the display colours of the screen's palette.
 inline constexpr int kScreenSourceWidth = 640;
@@ -101,10 +125,7 @@ class ScreenSource {
   bool Take(const Screen& screen, PictureScaler& scaler);
 
  private:
-  std::array<uint8_t, kVideoBytes> shown_video_{};
-  ScreenMode shown_mode_ = ScreenMode::Graphics640;
-  std::array<int, 4> shown_palette_{};
-  bool shown_any_ = false;
+  ScreenChanges changes_;
 };
 
 }  // namespace korvidex

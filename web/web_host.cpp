@@ -184,33 +184,24 @@ void WebHost::HandlePageKey(WindowKey key) {
 }
 
 void WebHost::Present(const Screen& screen) {
-  if (shown_any_ && screen.Generation() == shown_generation_) return;
+  if (presented_any_ && screen.Generation() == shown_generation_) return;
   shown_generation_ = screen.Generation();
-  std::array<int, 4> palette{};
-  for (int attribute = 0; attribute < 4; ++attribute) palette[attribute] = screen.PaletteColour(attribute);
+  presented_any_ = true;
+  // Only the bytes that changed are converted again, and the page is handed the rectangle
+  // around them; the rest of the picture still holds what the page shows. A screen redrawn
+  // unchanged (the blink puts the same cell again and again) shows nothing.
+  if (!changes_.Take(screen)) return;
   const int width = screen.Width();
   const int pixels_per_byte = 8 / screen.BitsPerPixel();
-  // Only the bytes that changed are converted again, and the page is handed the rectangle
-  // around them; a new mode or palette, or the first picture, changes them all. The rest of
-  // the picture still holds what the page shows.
-  const bool whole = !shown_any_ || screen.Mode() != shown_mode_ || palette != shown_palette_;
   picture_.resize(static_cast<size_t>(width) * kScreenHeight * 4);
   std::array<Rgb, 4> colours{};
-  for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(palette[attribute]);
-  const auto& video = screen.Video();
+  for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(screen.PaletteColour(attribute));
   int first_row = kScreenHeight, end_row = 0, first_byte = kBytesPerRow, end_byte = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
-    const uint8_t* now = video.data() + static_cast<size_t>(y) * kBytesPerRow;
-    const uint8_t* before = shown_video_.data() + static_cast<size_t>(y) * kBytesPerRow;
-    int from = 0, to = kBytesPerRow;
-    if (!whole) {
-      while (from < to && now[from] == before[from]) ++from;
-      // A screen redrawn unchanged (the blink puts the same cell again and again) shows nothing.
-      if (from == to) continue;
-      while (now[to - 1] == before[to - 1]) --to;
-    }
-    uint8_t* out = picture_.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(from * pixels_per_byte)) * 4;
-    for (int x = from * pixels_per_byte; x < to * pixels_per_byte; ++x) {
+    const ByteSpan& span = changes_.Row(y);
+    if (span.Empty()) continue;
+    uint8_t* out = picture_.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(span.first * pixels_per_byte)) * 4;
+    for (int x = span.first * pixels_per_byte; x < span.end * pixels_per_byte; ++x) {
       const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
       *out++ = colour.r;
       *out++ = colour.g;
@@ -219,14 +210,9 @@ void WebHost::Present(const Screen& screen) {
     }
     first_row = std::min(first_row, y);
     end_row = y + 1;
-    first_byte = std::min(first_byte, from);
-    end_byte = std::max(end_byte, to);
+    first_byte = std::min(first_byte, span.first);
+    end_byte = std::max(end_byte, span.end);
   }
-  if (end_row == 0) return;
-  shown_any_ = true;
-  shown_mode_ = screen.Mode();
-  shown_palette_ = palette;
-  shown_video_ = video;
   ShowPicture(picture_.data(), width, kScreenHeight, first_byte * pixels_per_byte, first_row,
               (end_byte - first_byte) * pixels_per_byte, end_row - first_row);
 }

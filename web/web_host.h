@@ -7,6 +7,7 @@
 
 #include "core/screen.h"
 #include "platform/host.h"
+#include "platform/picture_scaler.h"
 #include "platform/sdl/sdl_keymap.h"
 
 namespace korvidex {
@@ -65,11 +66,9 @@ class WebHost : public Host {
   bool right_shift_held_ = false;
   // The canvas's picture, RGBA, row after row; handed to the page with the part that changed.
   std::vector<uint8_t> picture_;
+  ScreenChanges changes_;
   uint64_t shown_generation_ = 0;
-  std::array<uint8_t, kVideoBytes> shown_video_{};
-  ScreenMode shown_mode_ = ScreenMode::Graphics640;
-  std::array<int, 4> shown_palette_{};
-  bool shown_any_ = false;
+  bool presented_any_ = false;
   // The last wait of no time went back to the program without giving the page its turn.
   bool zero_wait_skipped_ = false;
 };
