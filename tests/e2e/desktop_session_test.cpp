@@ -107,8 +107,8 @@ TEST_F(DesktopSession, ScreenshotKeyWritesAFourToThreePngOfTheScreenIntoTheDataF
     }
     std::this_thread::sleep_for(50ms);
   }
+  // The picture is written under a hidden name and takes its own only once complete.
   ASSERT_EQ(shots.size(), 1u) << "no screenshot in " << run.window_data();
-  std::this_thread::sleep_for(200ms);  // written in one go, but give the write time to end
   const std::optional<RgbImage> png = DecodePngFile(shots[0].string());
   ASSERT_TRUE(png) << "not a PNG";
   EXPECT_EQ(png->width * 3, png->height * 4) << png->width << "x" << png->height;
