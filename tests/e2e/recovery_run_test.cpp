@@ -52,19 +52,19 @@ void ExpectRecovered(const fs::path& data, ProgramRun& reference) {
   RunWithRecovery(restored.editor(), session);
   int changed = 0;
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    const CellGrid& expected = reference.editor().drawing_store.drawings[drawing];
-    const CellGrid& actual = restored.editor().drawing_store.drawings[drawing];
+    const CellGrid& expected = reference.editor().document.Drawing(drawing);
+    const CellGrid& actual = restored.editor().document.Drawing(drawing);
     for (int cell = 0; cell < kDrawingWords; ++cell) {
       ASSERT_EQ(actual.cells[cell], expected.cells[cell]) << "drawing " << drawing + 1 << ", row "
                                                           << cell % kDrawingRows << ", column " << cell / kDrawingRows;
       changed += expected.cells[cell] != 0 ? 1 : 0;
     }
-    EXPECT_EQ(restored.editor().drawing_names[drawing], reference.editor().drawing_names[drawing]);
+    EXPECT_EQ(restored.editor().document.Name(drawing), reference.editor().document.Name(drawing));
   }
   EXPECT_GT(changed, 0) << "the reference changed nothing";
   EXPECT_TRUE(restored.editor().glyphs.UserSet() == reference.editor().glyphs.UserSet())
       << "the user glyphs differ";
-  EXPECT_EQ(restored.editor().highest_installed_code, reference.editor().highest_installed_code);
+  EXPECT_EQ(restored.editor().document.HighestInstalledCode(), reference.editor().document.HighestInstalledCode());
   // The restored copy went; the work is now in the copy of the run that restored it.
   EXPECT_EQ(ListRecoveryCopies(RecoveryFolder(data)).size(), 1u);
 }
@@ -137,7 +137,7 @@ TEST(Recovery, TheIdleLoopKeepsTheCopyTwoSecondsAfterTheLastKey) {
   const std::optional<RecoveredWork> copy = ParseRecoveryFile(ReadFileBytes(copies[0]), error);
   ASSERT_TRUE(copy) << error;
   ASSERT_EQ(copy->drawings.size(), 2u);
-  EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().drawing_store.drawings[1].cells);
+  EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().document.Drawing(1).cells);
 }
 
 // A host that keeps what the program shows beside the screen.
@@ -214,7 +214,7 @@ bool WaitForCopyOf(const fs::path& data, ProgramRun& reference) {
       bool holds_active = false, same = true;
       for (const RecoveredDrawing& drawing : copy->drawings) {
         holds_active = holds_active || drawing.drawing == editor.active_drawing;
-        same = same && drawing.cells.cells == editor.drawing_store.drawings[drawing.drawing].cells;
+        same = same && drawing.cells.cells == editor.document.Drawing(drawing.drawing).cells;
       }
       if (holds_active && same) return true;
     }

@@ -31,8 +31,8 @@ DrawingState StateAfter(std::string_view keys, int* beeps = nullptr) {
   run.Run(std::string(kStartUp) + std::string(keys));
   const Editor& editor = run.editor();
   if (beeps != nullptr) *beeps = run.host().beeps();
-  return DrawingState{editor.drawing_store, editor.drawing_names, editor.glyphs.UserSet(),
-                      editor.highest_installed_code};
+  return DrawingState{editor.document.Drawings(), editor.document.Names(), editor.glyphs.UserSet(),
+                      editor.document.HighestInstalledCode()};
 }
 
 // The first difference, named for the failure message; empty when the states are equal.
@@ -130,8 +130,8 @@ TEST(UndoRun, UndoWithNothingToUndoBeepsOnceAndChangesNothing) {
 TEST(UndoRun, MarkingAloneIsNoStepAndANewStepDropsTheRedo) {
   ProgramRun run;
   run.Run(std::string(kStartUp) + "\"a\" Ctrl+M Ctrl+U");
-  EXPECT_EQ(run.editor().drawing_store.Cell(0, 11, 18), 0) << "the a was the step taken back";
-  EXPECT_EQ(run.editor().drawing_store.Cell(0, 11, 19), kMarkGlyph) << "the mark stays";
+  EXPECT_EQ(run.editor().document.Cell(0, 11, 18), 0) << "the a was the step taken back";
+  EXPECT_EQ(run.editor().document.Cell(0, 11, 19), kMarkGlyph) << "the mark stays";
   EXPECT_EQ(run.host().beeps(), 0);
 
   int beeps = 0;
@@ -154,7 +154,7 @@ TEST(UndoRun, UndoShowsTheChangedDrawingWithTheCursorOnTheFirstChangedCell) {
   // "q" on the second page of drawing 4, then drawing 2 on the first page.
   run.Run(std::string(kStartUp) + "Alt+4 F6 \"q\" F5 Alt+2 Ctrl+U Right Left");
   const Editor& editor = run.editor();
-  EXPECT_EQ(editor.drawing_store.Cell(3, 19 + 11, 18), 0);
+  EXPECT_EQ(editor.document.Cell(3, 19 + 11, 18), 0);
   EXPECT_EQ(editor.active_drawing, 3);
   EXPECT_EQ(editor.view_origin, (ViewOrigin{0, 19}));
   EXPECT_EQ(editor.cursor_cell, (Cell{18, 11}));
