@@ -140,6 +140,26 @@ TEST(Recovery, TheIdleLoopKeepsTheCopyTwoSecondsAfterTheLastKey) {
   EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().document.Drawing(1).cells);
 }
 
+// A loaded drawing with a character typed, which the idle loop keeps; then saved under the
+// name it was loaded by. The name stamp the save writes is the one the file holds, so no cell
+// changes, but nothing is unsaved any more: the copy goes, and a kill -9 now would leave
+// nothing to recover.
+TEST(Recovery, ASaveThatLeavesNothingUnsavedRemovesTheCopyEvenWhenNoCellChanged) {
+  const std::string typed = std::string(kStartUp) + "F3 \"tmp\" Enter \"x\" wait:3";
+  const auto copies_after = [](const std::string& keys) {
+    TempFolder data;
+    ProgramRun run(data.path());
+    RecoverySession session(data.path(), RecoverySession::Restore::No);
+    session.Attach(run.editor());
+    // Only the idle loop writes or removes the copy: the run's own end is not reached.
+    run.Run(keys);
+    run.machine().idle_work = nullptr;
+    return ListRecoveryCopies(RecoveryFolder(data.path())).size();
+  };
+  ASSERT_EQ(copies_after(typed), 1u) << "the idle loop kept no copy of the typed character";
+  EXPECT_EQ(copies_after(typed + " F9 Enter wait:3"), 0u) << "the copy of the saved work stayed";
+}
+
 // A host that keeps what the program shows beside the screen.
 class StatusHost : public HeadlessHost {
  public:

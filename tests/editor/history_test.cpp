@@ -185,6 +185,113 @@ TEST_F(DocumentHistoryTest, ALongRandomSequenceOfStepsUndosAndRedosFollowsTheMod
   }
 }
 
+// ---- What a step wrote, against saves in between ----
+
+// A place's value as text: a name as it is, a number in decimal.
+std::string ValueAt(const Document& document, const Place& place) {
+  return place.kind == PlaceKind::Name ? document.Name(place.drawing) : std::to_string(document.Value(place));
+}
+
+void Write(Document& document, const Place& place, const std::string& value) {
+  if (place.kind == PlaceKind::Name) {
+    document.SetName(place.drawing, value);
+  } else {
+    document.SetValue(place, static_cast<uint16_t>(std::stoul(value)));
+  }
+}
+
+// Random steps, saves, failed saves, undos and redos over a few places of every kind, so
+// that steps and saves often write the same ones and steps often write a value over itself.
+// After every undo, every place the step wrote holds its value from before the step and
+// every other place is as it was; after every redo, the step's places hold its values.
+TEST_F(DocumentHistoryTest, UndoAndRedoGiveBackExactlyWhatEachStepWroteWhateverSavesWroteSince) {
+  std::vector<Place> places;
+  for (const int drawing : {0, 1}) {
+    for (const int column : {127, 128, 129}) places.push_back(Place{PlaceKind::Cell, drawing, 77 + kDrawingRows * column});
+    places.push_back(Place{PlaceKind::Cell, drawing, 11 + kDrawingRows * 18});
+    places.push_back(Place{PlaceKind::Name, drawing, 0});
+  }
+  places.push_back(Place{PlaceKind::UserGlyphWord, 0, 5});
+  places.push_back(Place{PlaceKind::UserGlyphWord, 0, 7 * kGlyphsPerSet + 4095});
+  places.push_back(Place{PlaceKind::HighestInstalledCode, 0, 0});
+
+  std::mt19937 random(20270102);
+  const auto pick = [&](int below) { return static_cast<int>(random() % static_cast<unsigned>(below)); };
+  const auto some_value = [&](const Place& place) {
+    if (place.kind != PlaceKind::Name) return std::to_string(pick(4) == 0 ? 65535 : pick(200));
+    std::string name(static_cast<size_t>(pick(5)), 'a');
+    for (char& ch : name) ch = static_cast<char>('a' + pick(4));
+    return name;
+  };
+  Document& document = editor->document;
+  // A save: the name of a drawing and as many of its stamp cells as the name has letters
+  // (a failed save has fewer than three).
+  const auto save = [&](bool fails) {
+    const int drawing = pick(2);
+    std::string name = fails ? std::string(static_cast<size_t>(pick(3)), 'z') : "sav";
+    document.SetName(drawing, name);
+    for (size_t letter = 0; letter < name.size(); ++letter) document.SetCell(drawing, 77, 127 + static_cast<int>(letter), 'z');
+  };
+
+  struct ModelStep {
+    std::map<size_t, std::pair<std::string, std::string>> wrote;  // place: before and after
+  };
+  std::vector<ModelStep> undos, redos;
+  const auto snapshot = [&] {
+    std::vector<std::string> values;
+    for (const Place& place : places) values.push_back(ValueAt(document, place));
+    return values;
+  };
+
+  for (int round = 0; round < 3000; ++round) {
+    const int choice = pick(20);
+    if (choice < 8) {
+      ModelStep step;
+      bool changed = false;
+      for (int writes = 1 + pick(4); writes > 0; --writes) {
+        const size_t which = static_cast<size_t>(pick(static_cast<int>(places.size())));
+        const std::string before = ValueAt(document, places[which]);
+        const std::string value = pick(3) == 0 ? before : some_value(places[which]);
+        Write(document, places[which], value);
+        auto [entry, added] = step.wrote.try_emplace(which, before, value);
+        if (!added) entry->second.second = value;
+      }
+      for (const auto& [which, values] : step.wrote) changed = changed || values.first != values.second;
+      history.EndCommand(document, CommandKind::Step);
+      // A step that changed nothing is none, and leaves what could be redone.
+      if (changed) {
+        undos.push_back(step);
+        redos.clear();
+      }
+    } else if (choice < 11) {
+      save(choice == 10);
+      history.EndCommand(document, CommandKind::Save);
+    } else {
+      const bool back = choice < 16;
+      std::vector<ModelStep>& from = back ? undos : redos;
+      std::vector<ModelStep>& to = back ? redos : undos;
+      const std::vector<std::string> before = snapshot();
+      const HistoryMove move = history.Move(document, back ? HistoryDirection::Back : HistoryDirection::Forward);
+      ASSERT_EQ(move.moved, !from.empty()) << "round " << round;
+      if (from.empty()) {
+        ASSERT_EQ(snapshot(), before) << "round " << round;
+        continue;
+      }
+      const ModelStep step = from.back();
+      from.pop_back();
+      to.push_back(step);
+      for (size_t which = 0; which < places.size(); ++which) {
+        const auto wrote = step.wrote.find(which);
+        const std::string expected =
+            wrote == step.wrote.end() ? before[which] : (back ? wrote->second.first : wrote->second.second);
+        ASSERT_EQ(ValueAt(document, places[which]), expected) << "round " << round << ", place " << which;
+      }
+    }
+    ASSERT_EQ(history.UndoCount(), static_cast<int>(undos.size())) << "round " << round;
+    ASSERT_EQ(history.RedoCount(), static_cast<int>(redos.size())) << "round " << round;
+  }
+}
+
 // Undo and redo put glyph pictures back through the sets, so that the cells drawn from
 // them show what the set holds.
 TEST_F(DocumentHistoryTest, UndoAndRedoOfGlyphsKeepTheCellPicturesInStep) {
