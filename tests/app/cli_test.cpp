@@ -64,6 +64,7 @@ TEST(CommandLine, WindowOptionsAndTheOtherCommands) {
       {{"--keytest", "--headless", "--keys", "-"}, CliCommand::KeyTest},
       {{"render", "--sheet", "X", "out.png"}, CliCommand::Render},
       {{"render-print", "--bogus"}, CliCommand::RenderPrint},
+      {{"nets", "--bogus"}, CliCommand::Nets},
       {{"--bogus", "--help"}, CliCommand::Help},
       {{"--version"}, CliCommand::Version},
   }};

@@ -53,7 +53,8 @@ struct CompiledGlyphSet {
 //   entry SIDE... tap SIDE       a bus on the first sides, tapped by the wire on the last
 //   label [NAME] SIDE...         a net label named NAME, or without NAME by the text beside it
 //   part PREFIX LEAD... [join SIDE...]
-//                                a cell of a part with designator PREFIX; a LEAD is SIDE or
+//                                a cell of a part with designator PREFIX ("?" for a pad,
+//                                which the text beside it names); a LEAD is SIDE or
 //                                SIDE:PIN, the sides of one lead joined by "+" (left+right:1);
 //                                a join says the cell on that side (SIDE:N, N cells away) is
 //                                the same part when it joins back
