@@ -187,7 +187,8 @@ int RunNetsCommand(int argc, char** argv) {
   for (size_t i = 0; i < args.size(); ++i) {
     if (args[i] == "--set" || args[i] == "--format") {
       if (i + 1 >= args.size()) return Usage();
-      (args[i] == "--set" ? set_letter : format) = args[++i];
+      std::string& value = args[i] == "--set" ? set_letter : format;
+      value = args[++i];
     } else if (args[i].starts_with("-") || !path.empty()) {
       return Usage();
     } else {

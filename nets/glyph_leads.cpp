@@ -1,5 +1,6 @@
 #include "nets/glyph_leads.h"
 
+#include <algorithm>
 #include <charconv>
 #include <optional>
 #include <span>
@@ -113,8 +114,15 @@ bool AddJoin(GlyphLeads& leads, std::string_view word, std::string& error) {
 }
 
 bool ParsePart(GlyphLeads& leads, std::span<const std::string_view> words, std::string& error) {
-  if (words.empty() || ParseSide(words[0]) || words[0] == "join") {
-    error = "a part needs its designator prefix first";
+  // A prefix is one to three capital letters ("R", "LP"), or "?" for a pad that the text
+  // beside it names.
+  const auto is_prefix = [](std::string_view word) {
+    if (word == "?") return true;
+    return !word.empty() && word.size() <= 3 &&
+           std::all_of(word.begin(), word.end(), [](char c) { return c >= 'A' && c <= 'Z'; });
+  };
+  if (words.empty() || !is_prefix(words[0])) {
+    error = "a part needs its designator prefix first (one to three capital letters, or ?)";
     return false;
   }
   if (!SetName(leads.name, words[0], error)) return false;

@@ -13,10 +13,11 @@ namespace korvidex {
 namespace {
 
 constexpr int kCells = kDrawingWords;
-// How far text may stand from what it names: designators and values within three cells,
-// label names within two columns and one row, pin numbers within one cell of the wire that
-// leaves the pin.
+// How far text may stand from what it names: designators within three cells, values within
+// two, label names within two columns and one row, pin numbers within one cell of the wire
+// that leaves the pin.
 constexpr int kTextReach = 3;
+constexpr int kValueReach = 2;
 constexpr int kLabelReach = 2;
 constexpr int kPinNumberReach = 1;
 
@@ -167,6 +168,7 @@ struct FoundPart {
   std::vector<FoundLead> leads;
   std::string prefix;
   int designator_word = -1;
+  int top = kDrawingRows, bottom = -1, left = kDrawingColumns, right = -1;  // its frame
 };
 
 class NetFinder {
@@ -260,6 +262,13 @@ class NetFinder {
     for (FoundPart& part : found_) {
       std::sort(part.cells.begin(), part.cells.end(),
                 [](int a, int b) { return ReadsBefore(CellOf(a), CellOf(b)); });
+      for (const int cell : part.cells) {
+        const CellAt at = CellOf(cell);
+        part.top = std::min(part.top, at.row);
+        part.bottom = std::max(part.bottom, at.row);
+        part.left = std::min(part.left, at.column);
+        part.right = std::max(part.right, at.column);
+      }
     }
   }
 
@@ -345,6 +354,9 @@ class NetFinder {
         words_.back().last = column;
       }
     }
+    words_by_row_.assign(kDrawingRows, {});
+    for (size_t word = 0; word < words_.size(); ++word)
+      words_by_row_[static_cast<size_t>(words_[word].row)].push_back(static_cast<int>(word));
   }
 
   // A pin without a name takes the number written beside the wire that leaves it: above a
@@ -358,13 +370,13 @@ class NetFinder {
         if (!found.pin.empty()) continue;
         const CellAt outside = Step(CellOf(found.cell), found.side);
         const bool across = found.side == Side::Left || found.side == Side::Right;
-        for (size_t word = 0; word < words_.size(); ++word) {
-          const Word& candidate = words_[word];
+        for (const int word : WordsNear(outside.row, outside.row, outside.column, outside.column, kPinNumberReach)) {
+          const Word& candidate = words_[static_cast<size_t>(word)];
           if (!IsDigits(candidate.text) || candidate.text.size() > 3) continue;
           const auto [distance, steps] = Distance(candidate, outside);
           if (distance > kPinNumberReach) continue;
           const bool preferred = across ? candidate.row < outside.row : candidate.first > outside.column;
-          claims.push_back({{distance, preferred ? 0 : 1, steps}, static_cast<int>(pins.size()), static_cast<int>(word)});
+          claims.push_back({{distance, preferred ? 0 : 1, steps}, static_cast<int>(pins.size()), word});
         }
         pins.emplace_back(static_cast<int>(part), static_cast<int>(lead));
       }
@@ -379,18 +391,25 @@ class NetFinder {
   // How far a word stands from a part: from its nearest cell, or nothing when it stands
   // inside the part's frame (a chip's name and type).
   std::pair<int, int> DistanceToPart(const Word& word, const FoundPart& part) const {
-    int top = kDrawingRows, bottom = -1, left = kDrawingColumns, right = -1;
-    for (const int cell : part.cells) {
-      const CellAt at = CellOf(cell);
-      top = std::min(top, at.row);
-      bottom = std::max(bottom, at.row);
-      left = std::min(left, at.column);
-      right = std::max(right, at.column);
-    }
-    if (word.row > top && word.row < bottom && word.first > left && word.last < right) return {0, 0};
+    if (word.row > part.top && word.row < part.bottom && word.first > part.left && word.last < part.right) return {0, 0};
     std::pair<int, int> nearest{kDrawingColumns, 0};
     for (const int cell : part.cells) nearest = std::min(nearest, Distance(word, CellOf(cell)));
     return nearest;
+  }
+
+  // The words that reach into the frame `top`..`bottom`, `left`..`right` widened by `reach`.
+  std::vector<int> WordsNear(int top, int bottom, int left, int right, int reach) const {
+    std::vector<int> near;
+    for (int row = std::max(0, top - reach); row <= std::min(kDrawingRows - 1, bottom + reach); ++row) {
+      for (const int word : words_by_row_[static_cast<size_t>(row)]) {
+        const Word& candidate = words_[static_cast<size_t>(word)];
+        if (candidate.last >= left - reach && candidate.first <= right + reach) near.push_back(word);
+      }
+    }
+    return near;
+  }
+  std::vector<int> WordsNear(const FoundPart& part, int reach) const {
+    return WordsNear(part.top, part.bottom, part.left, part.right, reach);
   }
 
   // The nearest designator-like text names a part, text that starts with its own prefix first;
@@ -398,12 +417,13 @@ class NetFinder {
   void NameParts() {
     std::vector<Claim> claims;
     for (size_t part = 0; part < found_.size(); ++part) {
-      for (size_t word = 0; word < words_.size(); ++word) {
-        if (words_[word].used || !IsDesignatorWord(words_[word].text, found_[part].prefix)) continue;
-        const std::pair<int, int> nearest = DistanceToPart(words_[word], found_[part]);
-        const int own = OwnDesignator(words_[word].text, found_[part].prefix) ? 0 : 1;
+      for (const int word : WordsNear(found_[part], kTextReach)) {
+        const Word& candidate = words_[static_cast<size_t>(word)];
+        if (candidate.used || !IsDesignatorWord(candidate.text, found_[part].prefix)) continue;
+        const std::pair<int, int> nearest = DistanceToPart(candidate, found_[part]);
+        const int own = OwnDesignator(candidate.text, found_[part].prefix) ? 0 : 1;
         if (nearest.first > kTextReach || (nearest.first == 0 && own == 1)) continue;
-        claims.push_back({{own, nearest.first, nearest.second}, static_cast<int>(part), static_cast<int>(word)});
+        claims.push_back({{own, nearest.first, nearest.second}, static_cast<int>(part), word});
       }
     }
     std::vector<bool> settled(found_.size(), false);
@@ -425,11 +445,12 @@ class NetFinder {
         labels.push_back(cell);
         label_names_.push_back(std::string(leads.name.View()));
         if (!leads.name.Empty()) continue;
-        for (size_t word = 0; word < words_.size(); ++word) {
-          if (words_[word].used || IsDigits(words_[word].text)) continue;
-          const auto [distance, steps] = Distance(words_[word], {row, column});
-          const int rows = std::abs(words_[word].row - row);
-          if (distance <= kLabelReach && rows <= 1) claims.push_back({{rows, distance, steps}, label, static_cast<int>(word)});
+        for (const int word : WordsNear(row, row, column, column, kLabelReach)) {
+          const Word& candidate = words_[static_cast<size_t>(word)];
+          if (candidate.used || IsDigits(candidate.text)) continue;
+          const auto [distance, steps] = Distance(candidate, {row, column});
+          const int rows = std::abs(candidate.row - row);
+          if (distance <= kLabelReach && rows <= 1) claims.push_back({{rows, distance, steps}, label, word});
         }
       }
     }
@@ -447,22 +468,22 @@ class NetFinder {
       const int designator = found_[part].designator_word;
       if (designator < 0) continue;
       const Word& name = words_[static_cast<size_t>(designator)];
-      for (size_t word = 0; word < words_.size(); ++word) {
-        Word& next = words_[word];
-        if (next.row == name.row && next.first == name.last + 2 && !next.used && IsValueWord(next.text)) {
+      for (const int word : words_by_row_[static_cast<size_t>(name.row)]) {
+        Word& next = words_[static_cast<size_t>(word)];
+        if (next.first == name.last + 2 && !next.used && IsValueWord(next.text)) {
           next.used = true;
-          values_[part] = static_cast<int>(word);
+          values_[part] = word;
         }
       }
     }
     std::vector<Claim> claims;
     for (size_t part = 0; part < found_.size(); ++part) {
       if (values_[part] >= 0) continue;
-      for (size_t word = 0; word < words_.size(); ++word) {
-        if (words_[word].used || !IsValueWord(words_[word].text)) continue;
-        const std::pair<int, int> nearest = DistanceToPart(words_[word], found_[part]);
-        if (nearest.first <= kTextReach)
-          claims.push_back({{nearest.first, nearest.second, 0}, static_cast<int>(part), static_cast<int>(word)});
+      for (const int word : WordsNear(found_[part], kValueReach)) {
+        const Word& candidate = words_[static_cast<size_t>(word)];
+        if (candidate.used || !IsValueWord(candidate.text)) continue;
+        const std::pair<int, int> nearest = DistanceToPart(candidate, found_[part]);
+        if (nearest.first <= kValueReach) claims.push_back({{nearest.first, nearest.second, 0}, static_cast<int>(part), word});
       }
     }
     std::vector<bool> settled(found_.size(), false);
@@ -609,31 +630,43 @@ class NetFinder {
       std::vector<int> leads;
       std::vector<int> labels;  // indices into label_cells_
       std::vector<int> taps;    // bus roots
-      CellAt first{kDrawingRows, 0};
+      std::tuple<int, int, int> first{kDrawingRows, 0, 0};  // row, column and side of its first end
     };
-    std::map<int, Gathered> by_root;
+    // Gathered by the root node of each net; the roots are kept in the order they were met.
+    std::vector<int> gathered_at(static_cast<size_t>(kCells) * kSides, -1);
+    std::vector<std::pair<int, Gathered>> gathered;
+    const auto gather = [&](int root) -> Gathered& {
+      int& at = gathered_at[static_cast<size_t>(root)];
+      if (at < 0) {
+        at = static_cast<int>(gathered.size());
+        gathered.emplace_back(root, Gathered{});
+      }
+      return gathered[static_cast<size_t>(at)].second;
+    };
     for (size_t lead = 0; lead < result_.leads.size(); ++lead) {
-      Gathered& net = by_root[result_.leads[lead].net];
+      Gathered& net = gather(result_.leads[lead].net);
       net.leads.push_back(static_cast<int>(lead));
-      if (ReadsBefore(result_.leads[lead].cell, net.first)) net.first = result_.leads[lead].cell;
+      const PartLead& found = result_.leads[lead];
+      net.first = std::min(net.first, std::tuple(found.cell.row, found.cell.column, static_cast<int>(found.side)));
     }
     for (size_t label = 0; label < label_cells_.size(); ++label) {
       const int root = Node(label_cells_[label], 0);
-      by_root[root].labels.push_back(static_cast<int>(label));
-      if (ReadsBefore(CellOf(label_cells_[label]), by_root[root].first)) by_root[root].first = CellOf(label_cells_[label]);
+      Gathered& net = gather(root);
+      net.labels.push_back(static_cast<int>(label));
+      const CellAt at = CellOf(label_cells_[label]);
+      net.first = std::min(net.first, std::tuple(at.row, at.column, 0));
     }
-    std::map<int, int> bus_by_root;
+    std::vector<int> bus_by_root(static_cast<size_t>(kCells) * kSides, 0);  // bus number + 1
     for (int cell = 0; cell < kCells; ++cell) {
       if (LeadsAt(cell).kind != GlyphClass::BusEntry) continue;
       const int bus_root = Node(cell, 0);
-      bus_by_root.emplace(bus_root, 0);
-      by_root[Node(cell, 1)].taps.push_back(bus_root);
+      gather(Node(cell, 1)).taps.push_back(bus_root);
     }
 
     // Nets with leads, named by their labels (named ones first), the others N1, N2, ... in
     // reading order.
     std::vector<std::pair<int, Gathered*>> kept;
-    for (auto& [root, net] : by_root) {
+    for (auto& [root, net] : gathered) {
       if (!net.leads.empty()) {
         kept.emplace_back(root, &net);
         continue;
@@ -644,15 +677,15 @@ class NetFinder {
                                  CellOf(label_cells_[static_cast<size_t>(label)])});
       }
     }
-    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return ReadsBefore(a.second->first, b.second->first); });
+    std::sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.second->first < b.second->first; });
     // Labels of one name are one net, wherever they stand.
     std::vector<Net> nets;
     std::vector<std::vector<int>> roots;
     std::map<std::string, size_t> named;
     int unnamed = 0;
-    for (const auto& [root, gathered] : kept) {
+    for (const auto& [root, net_found] : kept) {
       std::vector<std::string> defaults, texts;
-      for (const int label : gathered->labels) {
+      for (const int label : net_found->labels) {
         const std::string& name = label_names_[static_cast<size_t>(label)];
         const bool fixed = !LeadsAt(label_cells_[static_cast<size_t>(label)]).name.Empty();
         if (name.empty()) {
@@ -679,10 +712,10 @@ class NetFinder {
         if (std::find(net.aliases.begin(), net.aliases.end(), defaults[alias]) == net.aliases.end())
           net.aliases.push_back(defaults[alias]);
       }
-      net.leads.insert(net.leads.end(), gathered->leads.begin(), gathered->leads.end());
-      net.labels += static_cast<int>(gathered->labels.size());
-      for (const int bus_root : gathered->taps) {
-        int& bus = bus_by_root[bus_root];
+      net.leads.insert(net.leads.end(), net_found->leads.begin(), net_found->leads.end());
+      net.labels += static_cast<int>(net_found->labels.size());
+      for (const int bus_root : net_found->taps) {
+        int& bus = bus_by_root[static_cast<size_t>(bus_root)];
         if (bus == 0) {
           result_.buses.push_back({"BUS" + std::to_string(result_.buses.size() + 1), {}});
           bus = static_cast<int>(result_.buses.size());
@@ -700,9 +733,9 @@ class NetFinder {
       if (numbered_a != numbered_b) return numbered_b;
       return NaturalLess(nets[a].name, nets[b].name);
     });
-    std::map<int, int> net_by_root;
+    std::vector<int> net_by_root(static_cast<size_t>(kCells) * kSides, -1);
     for (const size_t at : order) {
-      for (const int root : roots[at]) net_by_root[root] = static_cast<int>(result_.nets.size());
+      for (const int root : roots[at]) net_by_root[static_cast<size_t>(root)] = static_cast<int>(result_.nets.size());
       result_.nets.push_back(std::move(nets[at]));
     }
     for (size_t net = 0; net < result_.nets.size(); ++net) {
@@ -728,8 +761,8 @@ class NetFinder {
       for (const Side side : kAllSides) {
         const size_t at = static_cast<size_t>(side);
         if (leads.end[at] == EndKind::None || leads.end[at] == EndKind::Bus) continue;
-        const auto net = net_by_root.find(Node(cell, leads.node[at]));
-        if (net != net_by_root.end()) result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] = net->second;
+        result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] =
+            net_by_root[static_cast<size_t>(Node(cell, leads.node[at]))];
       }
     }
   }
@@ -742,6 +775,7 @@ class NetFinder {
   std::vector<int> part_of_;
   std::vector<FoundPart> found_;
   std::vector<Word> words_;
+  std::vector<std::vector<int>> words_by_row_;  // word indices, left to right
   std::vector<int> label_cells_;
   std::vector<std::string> label_names_;
   std::vector<int> values_;

@@ -1,0 +1,178 @@
+#include "nets/netlist.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <ostream>
+#include <string>
+#include <vector>
+
+#include "app/nets_command.h"
+#include "assets/glyph_leads.h"
+
+namespace korvidex {
+namespace {
+
+// Fixture drawings: each character of a row is one cell from column 1 on, the rows from row 1
+// on. Signs stand for the glyphs below; letters and digits are typed text; a blank is empty.
+const std::map<char, int> kGlyphKeys = {
+    {'-', 216}, {'|', 217},                           // wires
+    {'[', 221}, {']', 222}, {'{', 220}, {'}', 223},   // corners: right-down, down-left, up-right, left-up
+    {'~', 224}, {'^', 226}, {'<', 225}, {'>', 227},   // tees: stem down, stem up, to the left, to the right
+    {'+', 212}, {'*', 213}, {'.', 128},               // crossing, joined crossing, junction dot
+    {'(', 236}, {')', 240},                           // resistor across: lead 1 left, lead 2 right
+    {'!', 237}, {';', 241},                           // turned a quarter: 1 up, 2 down
+    {'/', 242}, {'\\', 238},                          // turned twice: 2 left, 1 right
+    {'`', 243}, {',', 239},                           // turned three quarters: 2 up, 1 down
+    {'#', 252},                                       // capacitor
+    {'@', 131}, {'&', 180}, {'%', 168}, {'?', 170},  // ground, supply arrow, terminal: lead left, right
+    {'=', 132}, {'$', 144},                           // bus, bus tap (its wire down)
+};
+
+CellGrid Draw(const std::vector<std::string>& rows) {
+  CellGrid drawing;
+  for (size_t row = 0; row < rows.size(); ++row) {
+    for (size_t column = 0; column < rows[row].size(); ++column) {
+      const char c = rows[row][column];
+      if (c == ' ') continue;
+      const auto key = kGlyphKeys.find(c);
+      drawing.At(static_cast<int>(row) + 1, static_cast<int>(column) + 1) =
+          static_cast<GlyphCode>(key != kGlyphKeys.end() ? key->second : c);
+    }
+  }
+  return drawing;
+}
+
+const LeadTable& Electronics() { return *ShippedLeadTable("E"); }
+
+struct NetsCase {
+  const char* what;
+  std::vector<std::string> drawing;
+  const char* expected;  // the netlist as `korvidex nets` writes it
+};
+
+void PrintTo(const NetsCase& param, std::ostream* out) { *out << param.what; }
+
+class NetsFixture : public ::testing::TestWithParam<NetsCase> {};
+
+TEST_P(NetsFixture, FindsEveryNetPartAndOpenLead) {
+  const Netlist netlist = FindNets(Draw(GetParam().drawing), Electronics());
+  EXPECT_EQ(NetlistText(netlist, "E"), GetParam().expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Cases, NetsFixture,
+    ::testing::Values(
+        // Two wires cross without a dot: R1 to R4 and R2 to R3 stay apart.
+        NetsCase{"crossing_without_dot_keeps_two_nets",
+                 {"   &VCC",
+                  "   !R1",
+                  "   ;  R3",
+                  "()-+-()",
+                  "R2 !",
+                  "   ;R4",
+                  "   @"},
+                 "net GND: R4.2\n"
+                 "net VCC: R1.1\n"
+                 "net N1: R1.2 R4.1\n"
+                 "net N2: R2.1\n"
+                 "net N3: R2.2 R3.1\n"
+                 "net N4: R3.2\n"
+                 "part R1 ?: resistor-left at col 4 row 2\n"
+                 "part R2 ?: resistor-left at col 1 row 4\n"
+                 "part R3 ?: resistor-left at col 6 row 4\n"
+                 "part R4 ?: resistor-left at col 4 row 5\n"
+                 "unconnected R2.1 at col 1 row 4\n"
+                 "unconnected R3.2 at col 7 row 4\n"
+                 "6 nets, 4 parts, 2 leads unconnected\n"},
+        // The same with a dot: one net of four leads.
+        NetsCase{"crossing_with_dot_joins_them",
+                 {"   &VCC",
+                  "   !R1",
+                  "   ;  R3",
+                  "()-*-()",
+                  "R2 !",
+                  "   ;R4",
+                  "   @"},
+                 "net GND: R4.2\n"
+                 "net VCC: R1.1\n"
+                 "net N1: R1.2 R2.2 R3.1 R4.1\n"
+                 "net N2: R2.1\n"
+                 "net N3: R3.2\n"
+                 "part R1 ?: resistor-left at col 4 row 2\n"
+                 "part R2 ?: resistor-left at col 1 row 4\n"
+                 "part R3 ?: resistor-left at col 6 row 4\n"
+                 "part R4 ?: resistor-left at col 4 row 5\n"
+                 "unconnected R2.1 at col 1 row 4\n"
+                 "unconnected R3.2 at col 7 row 4\n"
+                 "5 nets, 4 parts, 2 leads unconnected\n"},
+        // A bus with three taps: each tap's wire is a net of its own, listed with the bus.
+        NetsCase{"bus_with_taps",
+                 {"==$==$==$==",
+                  "  |  |  |",
+                  "  !R1!R2!R3",
+                  "  ;  ;  ;",
+                  "  @  @  @"},
+                 "net GND: R1.2 R2.2 R3.2\n"
+                 "net N1: R1.1\n"
+                 "net N2: R2.1\n"
+                 "net N3: R3.1\n"
+                 "part R1 ?: resistor-left at col 3 row 3\n"
+                 "part R2 ?: resistor-left at col 6 row 3\n"
+                 "part R3 ?: resistor-left at col 9 row 3\n"
+                 "bus BUS1: N1 N2 N3\n"
+                 "4 nets, 3 parts, every lead connected\n"},
+        // A two-cell part in each of its four turns keeps its pin numbers: lead 1 is where
+        // the unturned part has it on the left.
+        NetsCase{"two_cell_part_in_four_turns",
+                 {"A       B",
+                  "?-()-%  ?-/\\-%",
+                  "  R1      R3",
+                  "",
+                  " &VCC&VCC",
+                  " !R2 `R4",
+                  " ;   ,",
+                  " @   @"},
+                 "net A: R1.1\n"
+                 "net B: R3.2\n"
+                 "net GND: R2.2 R4.1\n"
+                 "net VCC: R2.1 R4.2\n"
+                 "net N1: R1.2\n"
+                 "net N2: R3.1\n"
+                 "part R1 ?: resistor-left at col 3 row 2\n"
+                 "part R2 ?: resistor-left at col 2 row 6\n"
+                 "part R3 ?: resistor-right at col 11 row 2\n"
+                 "part R4 ?: resistor-right at col 6 row 6\n"
+                 "note: label without a name at col 6 row 2\n"
+                 "note: label without a name at col 14 row 2\n"
+                 "6 nets, 4 parts, every lead connected\n"},
+        // A capacitor's lead that meets nothing, with its cell.
+        NetsCase{"lead_left_open",
+                 {"&VCC",
+                  "|",
+                  "{-#",
+                  "  C1"},
+                 "net VCC: C1.1\n"
+                 "net N1: C1.2\n"
+                 "part C1 ?: capacitor at col 3 row 3\n"
+                 "unconnected C1.2 at col 3 row 3\n"
+                 "2 nets, 1 part, 1 lead unconnected\n"},
+        // Text typed over a wire cuts it: C1 no longer reaches R1.
+        NetsCase{"text_over_a_wire_cuts_it",
+                 {"#-IN-()",
+                  "C1   R1"},
+                 "net N1: C1.1\n"
+                 "net N2: C1.2\n"
+                 "net N3: R1.1\n"
+                 "net N4: R1.2\n"
+                 "part C1 ?: capacitor at col 1 row 1\n"
+                 "part R1 ?: resistor-left at col 6 row 1\n"
+                 "unconnected C1.1 at col 1 row 1\n"
+                 "unconnected C1.2 at col 1 row 1\n"
+                 "unconnected R1.1 at col 6 row 1\n"
+                 "unconnected R1.2 at col 7 row 1\n"
+                 "4 nets, 2 parts, 4 leads unconnected\n"}),
+    [](const ::testing::TestParamInfo<NetsCase>& param) { return std::string(param.param.what); });
+
+}  // namespace
+}  // namespace korvidex
