@@ -238,24 +238,26 @@ class NetFinder {
       }
     }
     part_of_.assign(kCells, -1);
-    std::map<int, int> part_by_root, unit_by_root;
+    std::vector<int> part_by_root(kCells, -1), unit_by_root(kCells, -1);
+    int units_found = 0;
     for (const int cell : part_cells) {
-      const int root = parts.Find(cell);
-      const auto [found, added] = part_by_root.emplace(root, static_cast<int>(found_.size()));
-      if (added) {
+      int& part_index = part_by_root[static_cast<size_t>(parts.Find(cell))];
+      if (part_index < 0) {
+        part_index = static_cast<int>(found_.size());
         found_.emplace_back();
         found_.back().prefix = std::string(LeadsAt(cell).name.View());
       }
-      FoundPart& part = found_[static_cast<size_t>(found->second)];
+      FoundPart& part = found_[static_cast<size_t>(part_index)];
       part.cells.push_back(cell);
-      part_of_[static_cast<size_t>(cell)] = found->second;
-      const int unit = unit_by_root.emplace(units.Find(cell), static_cast<int>(unit_by_root.size())).first->second;
+      part_of_[static_cast<size_t>(cell)] = part_index;
+      int& unit = unit_by_root[static_cast<size_t>(units.Find(cell))];
+      if (unit < 0) unit = units_found++;
       AddLeads(part, cell, unit);
     }
     // Core pieces belong to the part of the coil beside them.
     for (int cell = 0; cell < kCells; ++cell) {
       if (!core_[static_cast<size_t>(cell)]) continue;
-      const int part = part_by_root.at(parts.Find(cell));
+      const int part = part_by_root[static_cast<size_t>(parts.Find(cell))];
       part_of_[static_cast<size_t>(cell)] = part;
       found_[static_cast<size_t>(part)].cells.push_back(cell);
     }
@@ -635,6 +637,7 @@ class NetFinder {
     // Gathered by the root node of each net; the roots are kept in the order they were met.
     std::vector<int> gathered_at(static_cast<size_t>(kCells) * kSides, -1);
     std::vector<std::pair<int, Gathered>> gathered;
+    gathered.reserve(result_.leads.size() + label_cells_.size());
     const auto gather = [&](int root) -> Gathered& {
       int& at = gathered_at[static_cast<size_t>(root)];
       if (at < 0) {
@@ -681,6 +684,8 @@ class NetFinder {
     // Labels of one name are one net, wherever they stand.
     std::vector<Net> nets;
     std::vector<std::vector<int>> roots;
+    nets.reserve(kept.size());
+    roots.reserve(kept.size());
     std::map<std::string, size_t> named;
     int unnamed = 0;
     for (const auto& [root, net_found] : kept) {
@@ -727,11 +732,11 @@ class NetFinder {
     // Named nets by name, then the numbered ones.
     std::vector<size_t> order(nets.size());
     std::iota(order.begin(), order.end(), 0);
-    const auto numbered = [](const std::string& name) { return name.size() > 1 && name[0] == 'N' && IsDigits(name.substr(1)); };
-    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) {
-      const bool numbered_a = numbered(nets[a].name), numbered_b = numbered(nets[b].name);
-      if (numbered_a != numbered_b) return numbered_b;
-      return NaturalLess(nets[a].name, nets[b].name);
+    std::vector<bool> numbered(nets.size());
+    for (size_t net = 0; net < nets.size(); ++net) numbered[net] = named.find(nets[net].name) == named.end();
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) -> bool {
+      if (numbered[a] != numbered[b]) return numbered[b];
+      return !numbered[a] && NaturalLess(nets[a].name, nets[b].name);
     });
     std::vector<int> net_by_root(static_cast<size_t>(kCells) * kSides, -1);
     for (const size_t at : order) {
@@ -742,14 +747,9 @@ class NetFinder {
       Net& built = result_.nets[net];
       for (const int bus : built.buses) result_.buses[static_cast<size_t>(bus)].nets.push_back(static_cast<int>(net));
       for (const int lead : built.leads) result_.leads[static_cast<size_t>(lead)].net = static_cast<int>(net);
-      std::sort(built.leads.begin(), built.leads.end(), [&](int a, int b) {
-        const PartLead& lead_a = result_.leads[static_cast<size_t>(a)];
-        const PartLead& lead_b = result_.leads[static_cast<size_t>(b)];
-        const std::string& part_a = result_.parts[static_cast<size_t>(lead_a.part)].designator;
-        const std::string& part_b = result_.parts[static_cast<size_t>(lead_b.part)].designator;
-        if (part_a != part_b) return NaturalLess(part_a, part_b);
-        return NaturalLess(lead_a.pin, lead_b.pin);
-      });
+      // The parts stand in the order of their designators, and each part's leads in the
+      // order of their pins.
+      std::sort(built.leads.begin(), built.leads.end());
       if (built.leads.size() == 1 && built.labels == 0 && built.buses.empty())
         result_.unconnected.push_back(built.leads.front());
     }
