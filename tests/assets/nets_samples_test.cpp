@@ -57,7 +57,7 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleNetlist,
                                            SampleCase{"KRV-ART.SCL", "timer"}, SampleCase{"KRV-ART.LYO", "logic"},
                                            SampleCase{"KRV-ART.FLT", "filter"}, SampleCase{"KRV-ART.DRV", "relay_driver"},
                                            SampleCase{"KRV-ART.CNT", "counter"}, SampleCase{"KRV-ART.PCB", "board"}),
-                         [](const ::testing::TestParamInfo<SampleCase>& param) { return std::string(param.param.name); });
+                         ParamName());
 
 }  // namespace
 }  // namespace korvidex

@@ -9,6 +9,7 @@
 
 #include "app/nets_command.h"
 #include "assets/glyph_leads.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -172,7 +173,7 @@ INSTANTIATE_TEST_SUITE_P(
                  "unconnected R1.1 at col 6 row 1\n"
                  "unconnected R1.2 at col 7 row 1\n"
                  "4 nets, 2 parts, 4 leads unconnected\n"}),
-    [](const ::testing::TestParamInfo<NetsCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

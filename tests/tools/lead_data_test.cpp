@@ -81,7 +81,7 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"entry_without_tap", "glyph 144 t\nentry left right down\n00000000\n", 2, "\"tap\""},
         RefusedCase{"two_data_lines", "glyph 65 A\ntext\ntext\nfont\n", 3, "two lines of lead data"},
         RefusedCase{"data_in_a_user_set", "set user\nglyph 4096 u\noutline\n00000000\n", 3, "user glyphs carry no"}),
-    [](const ::testing::TestParamInfo<RefusedCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 // The build step itself refuses such a glyph: assetc fails and says where.
 TEST(LeadData, AssetcRefusesAGlyphWhoseLeadHasNoInk) {
