@@ -71,7 +71,8 @@ std::string NetlistText(const Netlist& netlist, std::string_view set_letter) {
       for (const std::string& alias : net.aliases) (aliases += aliases.empty() ? "" : ", ") += alias;
       text += " (also " + aliases + ")";
     }
-    text += ": " + LeadList(netlist, net.leads) + "\n";
+    text += net.leads.empty() ? ": no part leads, " + std::to_string(net.labels) + " labels\n"
+                              : ": " + LeadList(netlist, net.leads) + "\n";
   }
   for (const Part& part : netlist.parts) {
     text += "part " + part.designator + " " + (part.value.empty() ? "?" : part.value) + ": " +

@@ -176,7 +176,7 @@ bool ParseLeadLine(std::string_view line, GlyphLeads& leads, std::string& error)
     return false;
   }
   const std::string_view kind = words[0];
-  const std::span<const std::string_view> rest(words.begin() + 1, words.end());
+  const std::span<const std::string_view> rest = std::span<const std::string_view>(words).subspan(1);
   const auto no_more = [&](size_t count) {
     if (rest.size() <= count) return true;
     error = "\"" + std::string(kind) + "\" takes no more than that, found \"" + std::string(rest[count]) + "\"";

@@ -670,7 +670,8 @@ class NetFinder {
     // reading order.
     std::vector<std::pair<int, Gathered*>> kept;
     for (auto& [root, net] : gathered) {
-      if (!net.leads.empty()) {
+      // A net holds part leads, or joins two labels (terminals wired to each other).
+      if (!net.leads.empty() || net.labels.size() > 1) {
         kept.emplace_back(root, &net);
         continue;
       }

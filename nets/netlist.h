@@ -55,7 +55,8 @@ struct NetNote {
 };
 
 struct Netlist {
-  std::vector<Net> nets;  // named nets by name, then N1, N2, ... in reading order
+  std::vector<Net> nets;  // nets with part leads or two labels: named ones by name, then N1,
+                          // N2, ... in reading order
   std::vector<Part> parts;
   std::vector<PartLead> leads;
   std::vector<Bus> buses;
