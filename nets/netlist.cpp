@@ -237,7 +237,6 @@ class NetFinder {
         }
       }
     }
-    part_of_.assign(kCells, -1);
     std::vector<int> part_by_root(kCells, -1), unit_by_root(kCells, -1);
     int units_found = 0;
     for (const int cell : part_cells) {
@@ -249,7 +248,6 @@ class NetFinder {
       }
       FoundPart& part = found_[static_cast<size_t>(part_index)];
       part.cells.push_back(cell);
-      part_of_[static_cast<size_t>(cell)] = part_index;
       int& unit = unit_by_root[static_cast<size_t>(units.Find(cell))];
       if (unit < 0) unit = units_found++;
       AddLeads(part, cell, unit);
@@ -258,7 +256,6 @@ class NetFinder {
     for (int cell = 0; cell < kCells; ++cell) {
       if (!core_[static_cast<size_t>(cell)]) continue;
       const int part = part_by_root[static_cast<size_t>(parts.Find(cell))];
-      part_of_[static_cast<size_t>(cell)] = part;
       found_[static_cast<size_t>(part)].cells.push_back(cell);
     }
     for (FoundPart& part : found_) {
@@ -773,7 +770,6 @@ class NetFinder {
   UnionFind nodes_;
   std::vector<const GlyphLeads*> cells_;
   std::vector<bool> core_;
-  std::vector<int> part_of_;
   std::vector<FoundPart> found_;
   std::vector<Word> words_;
   std::vector<std::vector<int>> words_by_row_;  // word indices, left to right
