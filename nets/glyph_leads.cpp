@@ -11,6 +11,8 @@ namespace korvidex {
 namespace {
 
 constexpr std::array<std::string_view, kSides> kSideNames = {"left", "up", "right", "down"};
+constexpr std::array<std::string_view, kDirections> kDirectionNames = {"left",  "up-left",    "up",   "up-right",
+                                                                       "right", "down-right", "down", "down-left"};
 
 std::optional<Side> ParseSide(std::string_view word) {
   for (const Side side : kAllSides)
@@ -95,10 +97,16 @@ bool AddLead(GlyphLeads& leads, std::string_view word, int node, std::string& er
   }
 }
 
-// "SIDE" or "SIDE:N", a join N cells away (1 without a number).
+std::optional<Direction> ParseDirection(std::string_view word) {
+  for (int direction = 0; direction < kDirections; ++direction)
+    if (kDirectionNames[static_cast<size_t>(direction)] == word) return static_cast<Direction>(direction);
+  return std::nullopt;
+}
+
+// "DIRECTION" or "DIRECTION:N", a join N cells away (1 without a number).
 bool AddJoin(GlyphLeads& leads, std::string_view word, std::string& error) {
   const size_t colon = word.find(':');
-  const std::optional<Side> side = ParseSide(word.substr(0, colon));
+  const std::optional<Direction> side = ParseDirection(word.substr(0, colon));
   int distance = 1;
   if (colon != std::string_view::npos) {
     const std::string_view number = word.substr(colon + 1);
@@ -106,7 +114,8 @@ bool AddJoin(GlyphLeads& leads, std::string_view word, std::string& error) {
     if (parsed.ec != std::errc{} || parsed.ptr != number.data() + number.size()) distance = 0;
   }
   if (!side || distance < 1 || distance > 9) {
-    error = "expected a join (SIDE or SIDE:N, N 1 to 9), found \"" + std::string(word) + "\"";
+    error = "expected a join (a side or a corner such as up-left, with :N for N 1 to 9 cells away), found \"" +
+            std::string(word) + "\"";
     return false;
   }
   leads.join[static_cast<size_t>(*side)] = static_cast<uint8_t>(distance);
@@ -140,8 +149,13 @@ bool ParsePart(GlyphLeads& leads, std::span<const std::string_view> words, std::
       error = "\"join\" needs the sides it joins";
       return false;
     }
-    for (++i; i < words.size(); ++i)
+    for (++i; i < words.size(); ++i) {
+      if (words[i] == "core" && i + 1 == words.size()) {
+        leads.core = true;
+        continue;
+      }
       if (!AddJoin(leads, words[i], error)) return false;
+    }
   }
   return true;
 }
@@ -157,7 +171,10 @@ GlyphLeads TurnedLeads(const GlyphLeads& leads, int quarters) {
     const size_t to = static_cast<size_t>(TurnedSide(side, quarters));
     turned.end[to] = leads.end[from];
     turned.node[to] = leads.node[from];
-    turned.join[to] = leads.join[from];
+  }
+  for (int direction = 0; direction < kDirections; ++direction) {
+    const Direction from = static_cast<Direction>(direction);
+    turned.join[static_cast<size_t>(TurnedDirection(from, quarters))] = leads.join[static_cast<size_t>(from)];
   }
   return turned;
 }

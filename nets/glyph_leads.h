@@ -21,6 +21,16 @@ inline constexpr Side TurnedSide(Side side, int quarters) {
 inline constexpr Side Opposite(Side side) { return TurnedSide(side, 2); }
 std::string_view SideName(Side side);
 
+// The eight directions a part cell may join its neighbours in, clockwise from the left: the
+// four sides and the four corners between them. A quarter turn is two steps.
+enum class Direction : uint8_t { Left, UpLeft, Up, UpRight, Right, DownRight, Down, DownLeft };
+inline constexpr int kDirections = 8;
+inline constexpr Direction DirectionOf(Side side) { return static_cast<Direction>(2 * static_cast<int>(side)); }
+inline constexpr Direction TurnedDirection(Direction direction, int quarters) {
+  return static_cast<Direction>((static_cast<int>(direction) + 2 * (quarters % kSides) + kDirections) % kDirections);
+}
+inline constexpr Direction Opposite(Direction direction) { return TurnedDirection(direction, 2); }
+
 // What a glyph is to the connections of a drawing.
 enum class GlyphClass : uint8_t {
   Missing,   // no data (the source check refuses it in a shipped set)
@@ -55,11 +65,13 @@ struct GlyphLeads {
   GlyphClass kind = GlyphClass::Missing;
   std::array<EndKind, kSides> end{};    // by side
   std::array<uint8_t, kSides> node{};   // by side: the node of that side's end
-  std::array<uint8_t, kSides> join{};   // by side: a part cell that many cells away on that side is
-                                        // the same part when it joins back (0: none)
+  std::array<uint8_t, kDirections> join{};  // by direction: a part cell that many cells away
+                                           // that way is the same part when it joins back
+                                           // (0: none)
   std::array<ShortName, kSides> pin{};  // by node: a part's lead names (empty: read from the drawing)
   ShortName name;                       // a part's designator prefix; a label's default net name
-  bool core = false;                    // a bus piece that a coil joining it takes as its core
+  bool core = false;  // a bus piece that a coil joining it takes as its core; a part's core
+                      // piece, which joins the coils round it into one part
 
   friend bool operator==(const GlyphLeads&, const GlyphLeads&) = default;
 };

@@ -35,6 +35,12 @@ CellAt Step(CellAt cell, Side side, int cells = 1) {
   }
   return cell;
 }
+CellAt Step(CellAt cell, Direction direction, int cells) {
+  constexpr int kRows[kDirections] = {0, -1, -1, -1, 0, 1, 1, 1};
+  constexpr int kColumns[kDirections] = {-1, -1, 0, 1, 1, 1, 0, -1};
+  const size_t at = static_cast<size_t>(direction);
+  return {cell.row + kRows[at] * cells, cell.column + kColumns[at] * cells};
+}
 // Reading order: row by row, left to right.
 bool ReadsBefore(CellAt a, CellAt b) { return std::tie(a.row, a.column) < std::tie(b.row, b.column); }
 
@@ -220,16 +226,19 @@ class NetFinder {
         const GlyphLeads& leads = LeadsAt(cell);
         if (leads.kind != GlyphClass::Part) continue;
         part_cells.push_back(cell);
-        for (const Side side : kAllSides) {
-          const int distance = leads.join[static_cast<size_t>(side)];
+        for (int way = 0; way < kDirections; ++way) {
+          const Direction direction = static_cast<Direction>(way);
+          const int distance = leads.join[static_cast<size_t>(direction)];
           if (distance == 0) continue;
-          const CellAt other_at = Step(CellOf(cell), side, distance);
+          const CellAt other_at = Step(CellOf(cell), direction, distance);
           if (!Inside(other_at)) continue;
           const int other = IndexOf(other_at);
           const GlyphLeads& other_leads = LeadsAt(other);
-          if (other_leads.kind == GlyphClass::Part && other_leads.join[static_cast<size_t>(Opposite(side))] == distance) {
+          if (other_leads.kind == GlyphClass::Part &&
+              other_leads.join[static_cast<size_t>(Opposite(direction))] == distance) {
+            // A core joins the coils round it into one part; each coil stays a unit of its own.
             parts.Join(cell, other);
-            units.Join(cell, other);
+            if (!leads.core && !other_leads.core) units.Join(cell, other);
           } else if (distance == 1 && other_leads.kind == GlyphClass::Bus && other_leads.core) {
             parts.Join(cell, other);
             core_[static_cast<size_t>(other)] = true;
@@ -311,8 +320,8 @@ class NetFinder {
     for (const Side side : kAllSides) {
       const CellAt at = Step(CellOf(cell), side);
       if (!Inside(at) || IndexOf(at) != other) continue;
-      return LeadsAt(cell).join[static_cast<size_t>(side)] == 1 &&
-             LeadsAt(other).join[static_cast<size_t>(Opposite(side))] == 1;
+      return LeadsAt(cell).join[static_cast<size_t>(DirectionOf(side))] == 1 &&
+             LeadsAt(other).join[static_cast<size_t>(Opposite(DirectionOf(side)))] == 1;
     }
     return false;
   }

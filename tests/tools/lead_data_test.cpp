@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <array>
 #include <cstdlib>
 #include <ostream>
 #include <string>
@@ -33,9 +34,23 @@ TEST(LeadData, ATurnedGlyphTakesItsBaseDataTurned) {
   EXPECT_EQ(turned.kind, GlyphClass::Part);
   EXPECT_EQ(turned.end[static_cast<size_t>(Side::Up)], EndKind::Lead);
   EXPECT_EQ(turned.end[static_cast<size_t>(Side::Left)], EndKind::None);
-  EXPECT_EQ(turned.join[static_cast<size_t>(Side::Down)], 1);
+  EXPECT_EQ(turned.join[static_cast<size_t>(Direction::Down)], 1);
   EXPECT_EQ(turned.pin[0].View(), "1");
   EXPECT_EQ(turned.name.View(), "R");
+}
+
+TEST(LeadData, CornerJoinsTurnWithTheirGlyph) {
+  GlyphLeads corner;
+  std::string error;
+  ASSERT_TRUE(ParseLeadLine("part D left join up-right down-right:2 core", corner, error)) << error;
+  EXPECT_TRUE(corner.core);
+  const GlyphLeads turned = TurnedLeads(corner, 1);
+  std::array<uint8_t, kDirections> expected{};
+  expected[static_cast<size_t>(Direction::DownRight)] = 1;
+  expected[static_cast<size_t>(Direction::DownLeft)] = 2;
+  EXPECT_EQ(turned.join, expected);
+  EXPECT_EQ(turned.end[static_cast<size_t>(Side::Up)], EndKind::Lead);
+  EXPECT_EQ(TurnedLeads(turned, 3), corner);
 }
 
 struct RefusedCase {

@@ -52,12 +52,14 @@ struct CompiledGlyphSet {
 //   bus SIDE... [core]           a bus piece; "core": a coil that joins it takes it as its core
 //   entry SIDE... tap SIDE       a bus on the first sides, tapped by the wire on the last
 //   label [NAME] SIDE...         a net label named NAME, or without NAME by the text beside it
-//   part PREFIX LEAD... [join SIDE...]
+//   part PREFIX LEAD... [join WAY... [core]]
 //                                a cell of a part with designator PREFIX ("?" for a pad,
 //                                which the text beside it names); a LEAD is SIDE or
 //                                SIDE:PIN, the sides of one lead joined by "+" (left+right:1);
-//                                a join says the cell on that side (SIDE:N, N cells away) is
-//                                the same part when it joins back
+//                                a join says the cell that way (a side, or a corner such as
+//                                up-left; WAY:N for N cells away) is the same part when it
+//                                joins back; "core": a core piece, whose coils stay windings
+//                                of their own
 //
 // A glyph named NAME-turned-K carries no data of its own: CompleteLeadData gives it NAME's,
 // turned K quarters clockwise.
