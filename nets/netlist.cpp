@@ -256,10 +256,14 @@ class NetFinder {
         found_.back().prefix = std::string(LeadsAt(cell).name.View());
       }
       FoundPart& part = found_[static_cast<size_t>(part_index)];
+      // The prefix is that of the first cell with leads (a resistor's, not the light arrows'
+      // above it), or of the first cell where none has leads.
+      const bool had_leads = !part.leads.empty();
       part.cells.push_back(cell);
       int& unit = unit_by_root[static_cast<size_t>(units.Find(cell))];
       if (unit < 0) unit = units_found++;
       AddLeads(part, cell, unit);
+      if (!had_leads && !part.leads.empty()) part.prefix = std::string(LeadsAt(cell).name.View());
     }
     // Core pieces belong to the part of the coil beside them.
     for (int cell = 0; cell < kCells; ++cell) {
