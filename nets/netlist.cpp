@@ -271,6 +271,8 @@ class NetFinder {
       const int part = part_by_root[static_cast<size_t>(parts.Find(cell))];
       found_[static_cast<size_t>(part)].cells.push_back(cell);
     }
+    // A part without a single lead (a frame, an ornament) connects nothing: it is no part.
+    std::erase_if(found_, [](const FoundPart& part) { return part.leads.empty(); });
     for (FoundPart& part : found_) {
       std::sort(part.cells.begin(), part.cells.end(),
                 [](int a, int b) { return ReadsBefore(CellOf(a), CellOf(b)); });
