@@ -88,7 +88,7 @@ bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 // The letters a designator may start with, besides a part's own prefix.
 constexpr std::string_view kDesignatorLetters[] = {"R",  "RV", "VR", "C",  "VC", "L", "T",  "TR", "D",  "Z",  "ZD",
                                                    "Q",  "U",  "IC", "K",  "RL", "S", "SW", "F",  "B",  "BT", "X",
-                                                   "Y",  "J",  "P",  "LP", "M",  "V", "I",  "LS", "MK", "AE", "BR"};
+                                                   "Y",  "J",  "P",  "LP", "M",  "V", "I",  "LS", "MK", "AE", "BR", "BZ", "FB", "CB", "JP"};
 
 // "R1", "LP12", "RV1", "Q3A"; or the part's own prefix with letters ("RC", "RE").
 bool IsDesignatorWord(std::string_view word, std::string_view own_prefix) {
