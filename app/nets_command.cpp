@@ -1,5 +1,6 @@
 #include "app/nets_command.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <iostream>
 #include <nlohmann/json.hpp>
@@ -18,13 +19,32 @@ namespace {
 
 std::string Where(CellAt cell) { return "col " + std::to_string(cell.column) + " row " + std::to_string(cell.row); }
 
-// What the part's first glyph is, by its name without the turn ("resistor-left").
-std::string PartKind(const Part& part, std::string_view set_letter) {
-  const std::string_view name = MainGlyphName(set_letter, part.code);
-  if (name.empty()) return "glyph " + std::to_string(part.code);
-  const std::string text(name);
-  const size_t turned = text.rfind("-turned-");
-  return turned == std::string::npos ? text : text.substr(0, turned);
+// What a part is, from the names of its glyphs without their turn and the words that only
+// say which piece of it a cell is: "resistor", "transistor-npn", "opamp". The longest such
+// name of the cells its leads leave from says most.
+std::string PartKind(const Netlist& netlist, const Part& part, std::string_view set_letter) {
+  static constexpr std::string_view kPieceWords[] = {"left",   "right", "top",    "bottom", "middle",    "half",
+                                                      "wiper",  "corner", "edge",  "pin",    "notch",     "input",
+                                                      "output", "back",  "inverting", "plus", "minus",   "plain"};
+  std::string kind;
+  for (size_t cell = 0; cell < part.cells.size(); ++cell) {
+    const bool leaves = std::any_of(part.leads.begin(), part.leads.end(), [&](int lead) {
+      return netlist.leads[static_cast<size_t>(lead)].cell == part.cells[cell];
+    });
+    if (!leaves) continue;
+    std::string name(MainGlyphName(set_letter, part.codes[cell]));
+    if (name.empty()) continue;
+    if (const size_t turned = name.rfind("-turned-"); turned != std::string::npos) name.resize(turned);
+    while (true) {
+      const size_t dash = name.rfind('-');
+      if (dash == std::string::npos) break;
+      const std::string_view last = std::string_view(name).substr(dash + 1);
+      if (std::find(std::begin(kPieceWords), std::end(kPieceWords), last) == std::end(kPieceWords)) break;
+      name.resize(dash);
+    }
+    if (name.size() > kind.size()) kind = name;
+  }
+  return kind.empty() ? "glyph " + std::to_string(part.codes.front()) : kind;
 }
 
 std::string LeadList(const Netlist& netlist, const std::vector<int>& leads) {
@@ -76,7 +96,7 @@ std::string NetlistText(const Netlist& netlist, std::string_view set_letter) {
   }
   for (const Part& part : netlist.parts) {
     text += "part " + part.designator + " " + (part.value.empty() ? "?" : part.value) + ": " +
-            PartKind(part, set_letter) + " at " + Where(part.cells.front()) + "\n";
+            PartKind(netlist, part, set_letter) + " at " + Where(part.cells.front()) + "\n";
   }
   for (const Bus& bus : netlist.buses) {
     std::string nets;
@@ -122,7 +142,7 @@ std::string NetlistJson(const Netlist& netlist, std::string_view drawing, std::s
     parts.push_back({{"designator", part.designator},
                      {"designator_read", part.designator_read},
                      {"value", part.value.empty() ? json(nullptr) : json(part.value)},
-                     {"kind", PartKind(part, set_letter)},
+                     {"kind", PartKind(netlist, part, set_letter)},
                      {"cells", cells},
                      {"pins", pins}});
   }

@@ -85,29 +85,56 @@ bool IsDigits(std::string_view text) {
 bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
 bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 
-// The letters a designator may start with, besides a part's own prefix.
-constexpr std::string_view kDesignatorLetters[] = {"R",  "RV", "VR", "C",  "VC", "L", "T",  "TR", "D",  "Z",  "ZD",
-                                                   "Q",  "U",  "IC", "K",  "RL", "S", "SW", "F",  "B",  "BT", "X",
-                                                   "Y",  "J",  "P",  "LP", "M",  "V", "I",  "LS", "MK", "AE", "BR", "BZ", "FB", "CB", "JP"};
+// The letters that designators of a kind of part may start with besides its own prefix:
+// a relay's contact is K1, a zener Z1, a transformer's coils T1. Pads ("?") take any.
+struct OtherDesignators {
+  std::string_view prefix;
+  std::array<std::string_view, 4> letters;
+};
+constexpr OtherDesignators kOtherDesignators[] = {
+    {"R", {"RV", "VR"}},        {"C", {"VC"}},        {"L", {"T", "TR", "FB"}}, {"D", {"Z", "ZD", "LED", "BR"}},
+    {"Q", {"T", "TR"}},         {"U", {"IC"}},        {"K", {"RL"}},           {"S", {"SW", "K", "RL", "CB"}},
+    {"F", {"CB"}},              {"B", {"BT"}},        {"X", {"Y", "J", "P"}},  {"LP", {"H"}},
+    {"V", {"B", "BT"}},         {"LS", {"BZ"}},       {"BZ", {"LS"}},          {"FB", {"L"}},
+    {"J", {"JP"}},              {"AE", {"ANT"}},      {"MK", {"M"}}};
+constexpr std::string_view kPadDesignators[] = {"R",  "RV", "C",  "L",  "T",  "D",  "Z",  "Q", "U",  "IC",
+                                                "K",  "S",  "SW", "F",  "B",  "BT", "X",  "Y", "J",  "P",
+                                                "LP", "M",  "V",  "I",  "LS", "MK", "AE", "BR", "BZ", "FB"};
 
-// "R1", "LP12", "RV1", "Q3A"; or the part's own prefix with letters ("RC", "RE").
-bool IsDesignatorWord(std::string_view word, std::string_view own_prefix) {
+// Whether designators starting with `letters` name parts of `prefix`, and whether as their
+// own prefix (`own`).
+bool NamesKind(std::string_view letters, std::string_view prefix, bool& own) {
+  own = letters.starts_with(prefix) && prefix != "?";
+  if (letters == prefix) return true;
+  if (prefix == "?") {
+    own = std::find(std::begin(kPadDesignators), std::end(kPadDesignators), letters) != std::end(kPadDesignators);
+    return own;
+  }
+  for (const OtherDesignators& other : kOtherDesignators) {
+    if (other.prefix != prefix) continue;
+    return std::find(other.letters.begin(), other.letters.end(), letters) != other.letters.end() ||
+           letters.starts_with(prefix);
+  }
+  return letters.starts_with(prefix);
+}
+
+// "R1", "LP12", "RV1", "Q3A"; or the part's own prefix with letters ("RC", "RE"). `own` says
+// whether it starts with the part's own prefix.
+bool IsDesignatorWord(std::string_view word, std::string_view prefix, bool& own) {
   if (word.size() > 6) return false;
   size_t letters = 0;
   while (letters < word.size() && IsUpper(word[letters])) ++letters;
   if (letters == 0) return false;
-  if (letters == word.size()) return own_prefix != "?" && word.starts_with(own_prefix) && word.size() <= 3;
+  if (letters == word.size()) {
+    own = true;
+    return prefix != "?" && word.starts_with(prefix) && word.size() <= 3;
+  }
   size_t digits = letters;
   while (digits < word.size() && IsDigit(word[digits])) ++digits;
   if (digits == letters || digits - letters > 3) return false;
   if (digits + 1 < word.size() || (digits < word.size() && !IsUpper(word[digits]))) return false;
-  const std::string_view head = word.substr(0, letters);
-  return head == own_prefix || std::find(std::begin(kDesignatorLetters), std::end(kDesignatorLetters), head) !=
-                                   std::end(kDesignatorLetters);
+  return NamesKind(word.substr(0, letters), prefix, own);
 }
-
-// Whether a designator belongs to parts of `prefix`; pads ("?") take whatever names them.
-bool OwnDesignator(std::string_view word, std::string_view prefix) { return prefix == "?" || word.starts_with(prefix); }
 
 // "10K", "4K7", "1N", "12V", "4060"; a type number "NE555", "BC547B".
 bool IsValueWord(std::string_view word) {
@@ -426,18 +453,19 @@ class NetFinder {
     return WordsNear(part.top, part.bottom, part.left, part.right, reach);
   }
 
-  // The nearest designator-like text names a part, text that starts with its own prefix first;
-  // inside a part's frame only its own prefix names it (the rest are its pins' names).
+  // The nearest designator-like text names a part, text that starts with its own prefix first,
+  // then the other designators of its kind; inside a part's frame only its own prefix names
+  // it (the rest are its pins' names).
   void NameParts() {
     std::vector<Claim> claims;
     for (size_t part = 0; part < found_.size(); ++part) {
       for (const int word : WordsNear(found_[part], kTextReach)) {
         const Word& candidate = words_[static_cast<size_t>(word)];
-        if (candidate.used || !IsDesignatorWord(candidate.text, found_[part].prefix)) continue;
+        bool own = false;
+        if (candidate.used || !IsDesignatorWord(candidate.text, found_[part].prefix, own)) continue;
         const std::pair<int, int> nearest = DistanceToPart(candidate, found_[part]);
-        const int own = OwnDesignator(candidate.text, found_[part].prefix) ? 0 : 1;
-        if (nearest.first > kTextReach || (nearest.first == 0 && own == 1)) continue;
-        claims.push_back({{own, nearest.first, nearest.second}, static_cast<int>(part), word});
+        if (nearest.first > kTextReach || (nearest.first == 0 && !own)) continue;
+        claims.push_back({{own ? 0 : 1, nearest.first, nearest.second}, static_cast<int>(part), word});
       }
     }
     std::vector<bool> settled(found_.size(), false);
@@ -617,10 +645,12 @@ class NetFinder {
       built.designator = designators[part];
       built.designator_read = found_[part].designator_word >= 0;
       if (values_[part] >= 0) built.value = words_[static_cast<size_t>(values_[part])].text;
-      built.code = drawing_.cells[static_cast<size_t>(found_[part].cells.front())];
       std::vector<int> cells = found_[part].cells;
       std::sort(cells.begin(), cells.end(), [](int a, int b) { return ReadsBefore(CellOf(a), CellOf(b)); });
-      for (const int cell : cells) built.cells.push_back(CellOf(cell));
+      for (const int cell : cells) {
+        built.cells.push_back(CellOf(cell));
+        built.codes.push_back(drawing_.cells[static_cast<size_t>(cell)]);
+      }
       std::vector<FoundLead> leads = found_[part].leads;
       std::stable_sort(leads.begin(), leads.end(),
                        [](const FoundLead& a, const FoundLead& b) { return NaturalLess(a.pin, b.pin); });

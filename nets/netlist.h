@@ -29,8 +29,8 @@ struct Part {
   std::string designator;  // "R1"; the prefix, "?" and a number ("R?1") when no text names it
   bool designator_read = false;
   std::string value;  // the text that gives its value; empty when none was found
-  int code = 0;       // the glyph of its first cell
-  std::vector<CellAt> cells;
+  std::vector<CellAt> cells;  // in reading order
+  std::vector<int> codes;     // the glyph of each cell
   std::vector<int> leads;  // indices into Netlist::leads, in pin order
 };
 

@@ -65,7 +65,7 @@ TEST(NetsCommand, ExitsZeroWhenEveryLeadIsConnectedAndThreeWhenOneMeetsNothing) 
   EXPECT_EQ(connected.out,
             "net GND: R1.2\n"
             "net VCC: R1.1\n"
-            "part R1 10K: resistor-left at col 3 row 3\n"
+            "part R1 10K: resistor at col 3 row 3\n"
             "2 nets, 1 part, every lead connected\n");
   const NetsRun open = RunNets({WriteDrawing(folder, true).string(), "--set", "e"});
   EXPECT_EQ(open.status, kNetsUnconnected);
