@@ -25,7 +25,8 @@ std::string Where(CellAt cell) { return "col " + std::to_string(cell.column) + "
 std::string PartKind(const Netlist& netlist, const Part& part, std::string_view set_letter) {
   static constexpr std::string_view kPieceWords[] = {"left",   "right", "top",    "bottom", "middle",    "half",
                                                       "wiper",  "corner", "edge",  "pin",    "notch",     "input",
-                                                      "output", "back",  "inverting", "plus", "minus",   "plain"};
+                                                      "output", "back",  "inverting", "plus", "minus",   "plain",
+                                                      "inversion", "bubble", "gate"};
   std::string kind;
   for (size_t cell = 0; cell < part.cells.size(); ++cell) {
     const bool leaves = std::any_of(part.leads.begin(), part.leads.end(), [&](int lead) {
@@ -42,6 +43,8 @@ std::string PartKind(const Netlist& netlist, const Part& part, std::string_view 
       if (std::find(std::begin(kPieceWords), std::end(kPieceWords), last) == std::end(kPieceWords)) break;
       name.resize(dash);
     }
+    // A name of nothing but a piece (a gate's middle input, an inversion bubble) says no kind.
+    if (std::find(std::begin(kPieceWords), std::end(kPieceWords), name) != std::end(kPieceWords)) continue;
     if (name.size() > kind.size()) kind = name;
   }
   return kind.empty() ? "glyph " + std::to_string(part.codes.front()) : kind;
