@@ -175,5 +175,49 @@ INSTANTIATE_TEST_SUITE_P(
                  "4 nets, 2 parts, 4 leads unconnected\n"}),
     ParamName());
 
+// The pins of the only part of `netlist` as "PIN at row,column" in pin order.
+std::vector<std::string> PinsOf(const Netlist& netlist) {
+  std::vector<std::string> pins;
+  if (netlist.parts.size() != 1) return {"not one part but " + std::to_string(netlist.parts.size())};
+  for (const int lead : netlist.parts.front().leads) {
+    const PartLead& found = netlist.leads[static_cast<size_t>(lead)];
+    pins.push_back(found.pin + " at " + std::to_string(found.cell.row) + "," + std::to_string(found.cell.column));
+  }
+  return pins;
+}
+
+TEST(NetsParts, ABridgeDrawnAsADiamondIsOnePartJoinedAtItsCorners) {
+  CellGrid drawing;
+  drawing.At(1, 3) = 525;  // corner, lead up
+  drawing.At(2, 2) = 528;  // the diodes between the corners
+  drawing.At(2, 4) = 531;
+  drawing.At(4, 2) = 531;
+  drawing.At(4, 4) = 528;
+  drawing.At(3, 1) = 524;  // corner, lead left
+  drawing.At(3, 5) = 526;  // corner, lead right
+  drawing.At(5, 3) = 527;  // corner, lead down
+  const Netlist netlist = FindNets(drawing, Electronics());
+  ASSERT_EQ(netlist.parts.size(), 1U);
+  EXPECT_EQ(netlist.parts.front().cells.size(), 8U);
+  // Numbered counter-clockwise from the top left, as a chip's pins are.
+  EXPECT_EQ(PinsOf(netlist), (std::vector<std::string>{"1 at 3,1", "2 at 5,3", "3 at 3,5", "4 at 1,3"}));
+}
+
+TEST(NetsParts, TwoCoilsOnACoreAreOnePartWhoseWindingsKeepTheirOwnPins) {
+  CellGrid drawing;
+  drawing.At(1, 1) = 266;  // a coil with its bumps down: lead 2 on the left, lead 1 on the right
+  drawing.At(1, 2) = 262;
+  drawing.At(2, 1) = 188;  // the core between the coils
+  drawing.At(2, 2) = 188;
+  drawing.At(3, 1) = 260;  // a coil with its bumps up: lead 1 on the left, lead 2 on the right
+  drawing.At(3, 2) = 264;
+  drawing.At(2, 4) = 'T';
+  drawing.At(2, 5) = '1';
+  const Netlist netlist = FindNets(drawing, Electronics());
+  ASSERT_EQ(netlist.parts.size(), 1U);
+  EXPECT_EQ(netlist.parts.front().designator, "T1");
+  EXPECT_EQ(PinsOf(netlist), (std::vector<std::string>{"1 at 1,2", "2 at 1,1", "3 at 3,1", "4 at 3,2"}));
+}
+
 }  // namespace
 }  // namespace korvidex
