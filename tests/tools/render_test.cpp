@@ -162,5 +162,23 @@ TEST_F(RenderCommand, WritesThePaletteChartOfAGlyphSourceAsPictureAndPage) {
   EXPECT_EQ(Run({"--chart", Path("good.glyphs"), Path("chart.png"), Path("no-such-folder/chart.md")}), 2);
 }
 
+TEST_F(RenderCommand, RefusesAGlyphNameLongerThan64CharactersWithItsLine) {
+  std::string rows;
+  for (int row = 0; row < 8; ++row) rows += "33333333\n";
+  for (const size_t length : {size_t{65}, size_t{100000}}) {
+    std::ofstream(Path("long.glyphs")) << "set main\n# a glyph with a name no chart can show\n\nglyph 128 "
+                                       << std::string(length, 'n') << "\n" << rows;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--chart", Path("long.glyphs"), Path("chart.png"), Path("chart.md")}), 2) << length;
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("long.glyphs:4: the name is " + std::to_string(length) + " characters long, more than 64"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(Path("chart.png")));
+  }
+  std::ofstream(Path("longest.glyphs")) << "set main\nglyph 128 " << std::string(64, 'n') << "\n" << rows;
+  EXPECT_EQ(Run({"--chart", Path("longest.glyphs"), Path("chart.png"), Path("chart.md")}), 0);
+}
+
 }  // namespace
 }  // namespace korvidex

@@ -24,6 +24,9 @@ struct CompiledGlyphSet {
   std::map<int, std::string> names;           // by code, as the "glyph CODE NAME" lines give them
 };
 
+// The longest glyph name a source may give.
+inline constexpr size_t kLongestGlyphName = 64;
+
 // Compiles a glyph source. The text holds, after an optional "set main" or "set user" line,
 // one block per glyph:
 //
