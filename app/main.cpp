@@ -14,6 +14,7 @@
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/recovery_session.h"
+#include "app/render_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -24,7 +25,6 @@
 #include "platform/machine.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
-#include "tools/render.h"
 
 namespace korvidex {
 namespace {
