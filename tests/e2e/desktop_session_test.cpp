@@ -14,6 +14,7 @@
 
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -173,6 +174,8 @@ struct DisplayLoss {
   std::vector<std::string> command;  // run in the X server, with the window's id last; none: the server ends
 };
 
+void PrintTo(const DisplayLoss& c, std::ostream* os) { *os << c.what; }
+
 class DesktopDisplayLoss : public DesktopSession, public ::testing::WithParamInterface<DisplayLoss> {};
 
 TEST_P(DesktopDisplayLoss, EndsTheRunNormallyInsteadOfDyingInTheXLibrary) {
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, DesktopDisplayLoss,
                          ::testing::Values(DisplayLoss{"ServerEnds", {}},
                                            DisplayLoss{"ClientKilled", {"xdotool", "windowkill"}},
                                            DisplayLoss{"WindowDestroyed", {"xdotool", "windowclose"}}),
-                         [](const ::testing::TestParamInfo<DisplayLoss>& param) { return std::string(param.param.what); });
+                         ParamName());
 
 TEST_F(DesktopSession, FirstCloseRequestInBitmapModeLeavesItAndAsksTheExitQuestions) {
   WindowAndHeadless run(x, kEditing + " Ctrl+B Ctrl+L", "close-bitmap");
