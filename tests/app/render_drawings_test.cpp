@@ -173,8 +173,7 @@ TEST_P(ShippedSample, PdfPageHoldsTheTitleAsTextAndShowsThePngsInk) {
   EXPECT_EQ(differing, 0u);
 }
 
-INSTANTIATE_TEST_SUITE_P(Samples, ShippedSample, testing::ValuesIn(ShippedDrawingNames()),
-                         [](const testing::TestParamInfo<std::string>& param) { return param.param.substr(8); });
+INSTANTIATE_TEST_SUITE_P(Samples, ShippedSample, testing::ValuesIn(ShippedDrawingNames()), ParamName());
 
 TEST(RenderPdf, TurnsTheSheetToFitTheDrawingAndTakesA4) {
   TempFolder folder;

@@ -119,7 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                     CropCase{"AtTheDrawingsEdgesNoBlankIsAdded", {{1, 1}, {80, 131}}, kLargeColumnLimit, {1, 1, 80, 131}},
                     CropCase{"SmallDrawingEndsAtColumn99", {{3, 99}}, kSmallColumnLimit, {2, 98, 3, 2}},
                     CropCase{"NoInkGivesTheWholeDrawing", {}, kLargeColumnLimit, {1, 1, 80, 131}}),
-    [](const testing::TestParamInfo<CropCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 TEST(CropArea, LeavesOutTheNameStampGlyphsWithoutInkAndCodesWithoutGlyph) {
   Fixture f;
