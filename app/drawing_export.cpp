@@ -5,6 +5,8 @@
 #include "core/ascii.h"
 #include "core/dos_error.h"
 #include "core/memory_image.h"
+#include "editor/editor.h"
+#include "editor/status.h"
 #include "platform/drives.h"
 #include "platform/host_file.h"
 #include "platform/image_output.h"
@@ -109,6 +111,48 @@ bool WriteExportFile(const std::filesystem::path& path, std::span<const uint8_t>
   const int failure = WriteHostFile(path, bytes);
   if (failure != 0) error = std::strerror(failure);
   return failure == 0;
+}
+
+namespace {
+
+// The drawing's file name as the drives would write it, or "DRAWING" and its number while it
+// has no name (or one no DOS file could have).
+std::string ExportName(const Editor& editor) {
+  const std::string& name = editor.drawing_names[static_cast<size_t>(editor.active_drawing)];
+  std::string upper;
+  for (const char ch : name) upper += AsciiUpper(ch);
+  if (name != "hlp" && !upper.empty() && IsValidDosName("KRV-ART." + upper)) return "KRV-ART." + upper;
+  return "DRAWING" + std::to_string(editor.active_drawing + 1);
+}
+
+}  // namespace
+
+void ExportActiveDrawing(Editor& editor, const std::filesystem::path& folder, Paper paper) {
+  const std::string name = ExportName(editor);
+  const CellGrid& cells = editor.drawing_store.drawings[static_cast<size_t>(editor.active_drawing)];
+  const ExportLook look{std::nullopt, std::nullopt, PixelShape::Screen, paper};
+  std::error_code failure;
+  std::filesystem::create_directories(folder, failure);
+  std::string written;
+  std::string error;
+  for (const ExportFormat format : {ExportFormat::Pdf, ExportFormat::Svg}) {
+    const DrawingPicture picture =
+        DrawDrawingPicture(cells, editor.glyphs, editor.column_limit, PictureLookFor(format, look, editor.settings.monitor_type));
+    const std::filesystem::path path = folder / (name + std::string(ExportExtension(format)));
+    std::string why;
+    if (WriteDrawingFile(picture, format, look, DrawingTitle(name, picture.text), path, why)) {
+      written += written.empty() ? path.string() : " and " + std::string(ExportExtension(format));
+    } else if (error.empty()) {
+      error = path.filename().string() + ": " + why;
+    }
+  }
+  if (error.empty()) {
+    PostNotice(editor, "Exported " + written);
+  } else if (written.empty()) {
+    PostNotice(editor, "Not exported: " + error);
+  } else {
+    PostNotice(editor, "Exported " + written + "; not " + error);
+  }
 }
 
 }  // namespace korvidex

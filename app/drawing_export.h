@@ -69,4 +69,11 @@ bool WriteDrawingFile(const DrawingPicture& picture, ExportFormat format, const 
 // Writes bytes as the whole new content of `path`.
 bool WriteExportFile(const std::filesystem::path& path, std::span<const uint8_t> bytes, std::string& error);
 
+struct Editor;
+// The window's export key: the active drawing in the editor's own glyphs, cropped, in print
+// colours, written as PDF (on `paper`) and SVG into `folder` (made when missing) under its
+// file's name, "KRV-ART.RCF.pdf" and "KRV-ART.RCF.svg" ("DRAWING1" for drawing 1 while it has
+// no name). The status line says where they went, or why they did not.
+void ExportActiveDrawing(Editor& editor, const std::filesystem::path& folder, Paper paper);
+
 }  // namespace korvidex

@@ -159,7 +159,10 @@ WindowKey SdlKeyTranslator::KeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint
   const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
   if (enter && alt) return WindowKey::ToggleFullscreen;
   if (scancode == SDL_SCANCODE_F11) return WindowKey::ToggleFullscreen;
-  if (scancode == SDL_SCANCODE_F12) return ctrl ? WindowKey::ToggleArrowKeypad : WindowKey::Screenshot;
+  if (scancode == SDL_SCANCODE_F12) {
+    if (ctrl) return WindowKey::ToggleArrowKeypad;
+    return shifted ? WindowKey::ExportDrawing : WindowKey::Screenshot;
+  }
 
   KeyText key;
   bool character_key = false;  // its character comes with the text event

@@ -9,8 +9,9 @@
 
 namespace korvidex {
 
-// Keys that the window keeps for itself instead of handing them to the emulated PC.
-enum class WindowKey : uint8_t { None, ToggleFullscreen, Screenshot, ToggleArrowKeypad };
+// Keys that the window keeps for itself instead of handing them to the emulated PC: F11 and
+// Alt+Enter, F12 (a picture of the window), Ctrl+F12, Shift+F12 (the active drawing as PDF and SVG).
+enum class WindowKey : uint8_t { None, ToggleFullscreen, Screenshot, ToggleArrowKeypad, ExportDrawing };
 
 // Turns SDL key and text events into the PC's key texts and shift-state byte and pushes them
 // into the keyboard. It calls no SDL function, so it can be fed made-up events.
