@@ -175,6 +175,35 @@ TEST_P(ShippedSample, PdfPageHoldsTheTitleAsTextAndShowsThePngsInk) {
 
 INSTANTIATE_TEST_SUITE_P(Samples, ShippedSample, testing::ValuesIn(ShippedDrawingNames()), ParamName());
 
+// A browser shows the SVG as the PNG has it, pixel for pixel: headless chromium's picture of
+// the file alone, at one device pixel a CSS pixel, in both colour schemes.
+TEST(RenderSvg, ChromiumShowsItAsThePng) {
+  TempFolder folder;
+  for (const auto& [name, colours] : {std::pair{"KRV-ART.FLT", "screen"}, std::pair{"KRV-ART.FLO", "print"}}) {
+    SCOPED_TRACE(name);
+    WriteShipped(folder.path(), name);
+    const fs::path input = folder / name;
+    ASSERT_EQ(Render({input.string(), (folder / "out.svg").string(), "--square", "--colours", colours}).status, 0);
+    ASSERT_EQ(Render({input.string(), (folder / "out.png").string(), "--crop", "--colours", colours}).status, 0);
+    const std::optional<RgbPicture> drawn = ReadPng(folder / "out.png");
+    ASSERT_TRUE(drawn);
+    fs::remove(folder / "shown.png");
+    const std::string command = "chromium --headless --no-sandbox --disable-gpu --hide-scrollbars "
+                                "--force-device-scale-factor=1 --user-data-dir=" + Quoted(folder / "profile") +
+                                " --window-size=" + std::to_string(drawn->width) + "," + std::to_string(drawn->height) +
+                                " --screenshot=" + Quoted(folder / "shown.png") + " " +
+                                Quoted("file://" + (folder / "out.svg").string()) + " >/dev/null 2>&1";
+    ASSERT_EQ(std::system(command.c_str()), 0) << "chromium is needed";
+    const std::optional<RgbPicture> shown = ReadPng(folder / "shown.png");
+    ASSERT_TRUE(shown);
+    ASSERT_EQ(shown->width, drawn->width);
+    ASSERT_EQ(shown->height, drawn->height);
+    size_t differing = 0;
+    for (size_t i = 0; i < drawn->rgb.size(); ++i) differing += shown->rgb[i] != drawn->rgb[i] ? 1 : 0;
+    EXPECT_EQ(differing, 0u);
+  }
+}
+
 TEST(RenderPdf, TurnsTheSheetToFitTheDrawingAndTakesA4) {
   TempFolder folder;
   WriteShipped(folder.path(), "KRV-ART.FLT");
