@@ -11,7 +11,7 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
-#include "app/drawing_export.h"
+#include "app/export_files.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/recovery_session.h"

@@ -11,7 +11,7 @@
 #include <system_error>
 #include <vector>
 
-#include "app/drawing_export.h"
+#include "app/export_files.h"
 #include "core/ascii.h"
 #include "core/dos_error.h"
 #include "platform/drives.h"

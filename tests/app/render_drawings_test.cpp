@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "app/drawing_export.h"
+#include "app/export_files.h"
 #include "assets/shipped_disk.h"
 #include "core/ascii.h"
 #include "support/test_support.h"

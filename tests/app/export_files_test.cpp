@@ -1,4 +1,4 @@
-#include "app/drawing_export.h"
+#include "app/export_files.h"
 
 #include <gtest/gtest.h>
 
