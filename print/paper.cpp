@@ -1,6 +1,10 @@
 #include "print/paper.h"
 
+#include <algorithm>
+#include <cmath>
 #include <string>
+
+#include "print/page_render.h"
 
 namespace korvidex {
 
@@ -16,5 +20,13 @@ std::optional<Paper> PaperFromName(std::string_view name) {
 
 double PaperWidthInches(Paper paper) { return paper == Paper::A4 ? 210.0 / 25.4 : 8.5; }
 double PaperHeightInches(Paper paper) { return paper == Paper::A4 ? 297.0 / 25.4 : 11.0; }
+
+int SheetCount(int picture_height_px, Paper paper) {
+  // The bottom margin of the picture is no paper that was printed on.
+  const int strip_rows = std::max(0, picture_height_px - kPictureMarginPx);
+  const double sheet_rows = PaperHeightInches(paper) * kUnitsPerInchDown;
+  const int sheets = static_cast<int>(std::ceil(strip_rows / sheet_rows - 1e-9));
+  return std::max(1, sheets);
+}
 
 }  // namespace korvidex

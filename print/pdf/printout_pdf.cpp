@@ -60,13 +60,6 @@ double SheetHeightPixels(Paper paper) { return PaperHeightInches(paper) * kPixel
 
 }  // namespace
 
-int SheetCount(const PagePicture& picture, Paper paper) {
-  // The bottom margin of the picture is no paper that was printed on.
-  const int strip_rows = std::max(0, picture.height_px - kPictureMarginPx);
-  const int sheets = static_cast<int>(std::ceil(strip_rows / SheetHeightPixels(paper) - 1e-9));
-  return std::max(1, sheets);
-}
-
 bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::string& path, std::string& error) {
   if (LoadCairo(error) == nullptr) return false;
   const double width_pt = PaperWidthInches(paper) * kPointsPerInch;

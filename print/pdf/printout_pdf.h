@@ -15,9 +15,8 @@ namespace korvidex {
 // Printouts as PDF files at true size: the paper strip of the page picture (216 pixels an
 // inch) cut into fanfold sheets, one PDF page per sheet.
 
-// How many sheets the picture's strip takes: the paper from its top edge down to the last
-// printed row, so that a strip that ends on a sheet boundary adds no blank sheet. At least one.
-int SheetCount(const PagePicture& picture, Paper paper);
+// How many sheets the picture's strip takes (SheetCount of its height).
+inline int SheetCount(const PagePicture& picture, Paper paper) { return SheetCount(picture.height_px, paper); }
 
 // Writes the picture as a PDF of SheetCount sheets, centred across each sheet at 72/216
 // points a pixel. False with `error` set when the file cannot be written.
