@@ -192,6 +192,11 @@ std::vector<std::string> DrawingFiles(const Drives& drives, std::string& error) 
 
 int RenderFolder(const RenderRequest& request) {
   const bool to_folder = request.paths.size() == 2;
+  if (to_folder && !request.format && request.one_pdf.empty()) {
+    std::fprintf(stderr, "render: %s is a folder: --format pdf|svg|png converts every drawing file in it into %s\n",
+                 request.paths[0].c_str(), request.paths[1].c_str());
+    return kBadCommandLine;
+  }
   if (request.paths.size() > 2 || (to_folder && !request.format) || (!to_folder && request.one_pdf.empty()) ||
       (!to_folder && request.format)) {
     return Usage();

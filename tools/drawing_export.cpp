@@ -56,10 +56,11 @@ bool LoadDrawingFile(const std::filesystem::path& path, bool small, LoadedDrawin
     error = read.error;
     return false;
   }
-  drawing.cells = CellGrid{};
+  // Cleared in place: a drawing is too large for the small stacks of some hosts.
+  drawing.cells.cells.fill(0);
   const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.cells.data()), drawing.cells.cells.size());
   if (read.longer || ParseMemoryImage(bytes, cells) != MemoryImageResult::Done) {
-    error = "is not a drawing file: not a memory image, cut short or longer than a drawing";
+    error = "is not a memory-image file, is cut short or holds more than a drawing";
     return false;
   }
   const size_t length = bytes[5] | static_cast<size_t>(bytes[6]) << 8;

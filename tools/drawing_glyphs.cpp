@@ -1,5 +1,6 @@
 #include "tools/drawing_glyphs.h"
 
+#include <algorithm>
 #include <array>
 #include <memory>
 
@@ -201,9 +202,13 @@ SetSource ChooseSetSource(const CellGrid& drawing, const std::filesystem::path& 
 }
 
 bool LoadSets(const SetSource& source, GlyphSets& sets, std::string& error) {
-  sets = GlyphSets{};
+  // Each set starts from nothing: a file shorter than a set leaves the rest blank. Cleared in
+  // place, as the sets are too large for the small stacks of some hosts.
   const auto load = [&](GlyphSetId id, const std::filesystem::path& file, const char* shipped) {
-    return sets.LoadSet(id, [&](std::span<uint16_t> target) { return LoadSet(file, shipped, target, error); });
+    return sets.LoadSet(id, [&](std::span<uint16_t> target) {
+      std::fill(target.begin(), target.end(), uint16_t{0});
+      return LoadSet(file, shipped, target, error);
+    });
   };
   return load(GlyphSetId::Main, source.main_file, ShippedMainName(source.letter)) &&
          load(GlyphSetId::User, source.user_file, ShippedUserName(source.letter));

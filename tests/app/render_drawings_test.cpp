@@ -284,7 +284,7 @@ TEST_F(ShippedDisk, ConvertsInOneCommandReportingAndSkippingTheDamagedFile) {
   const std::vector<std::string> names = ShippedDrawingNames();
   const Rendered run = Render({Disk().string(), (out_ / "svg").string(), "--format", "svg"});
   EXPECT_EQ(run.status, 1) << "one drawing failed";
-  EXPECT_NE(run.error.find("render: KRV-ART.CUT is not a drawing file"), std::string::npos) << run.error;
+  EXPECT_NE(run.error.find("render: KRV-ART.CUT is not a memory-image file"), std::string::npos) << run.error;
   EXPECT_NE(run.error.find("skipped"), std::string::npos);
   for (const std::string& name : names) {
     EXPECT_TRUE(fs::exists(out_ / "svg" / (name + ".svg"))) << name;
