@@ -84,6 +84,21 @@ class ShippedSample : public testing::TestWithParam<std::string> {
     return runs.empty() ? std::string() : runs.front().text;
   }
 
+  // The cells of rows and columns 1 on that hold neither 0 nor 32.
+  int FilledCells() {
+    const auto drawing = std::make_unique<LoadedDrawing>();
+    std::string error;
+    EXPECT_TRUE(LoadDrawingFile(Input(), false, *drawing, error)) << error;
+    int filled = 0;
+    for (int column = 1; column < kDrawingColumns; ++column) {
+      for (int row = 1; row <= kLastRow; ++row) {
+        const int code = drawing->cells.At(row, column);
+        filled += code != 0 && code != 32 ? 1 : 0;
+      }
+    }
+    return filled;
+  }
+
   TempFolder folder_;
 };
 
@@ -111,8 +126,9 @@ TEST_P(ShippedSample, SvgIsVectorTextThatShowsThePngPixelForPixel) {
   for (const char* reference : {"href", "url(", "<image", "<style", "@import"}) {
     EXPECT_EQ(text.find(reference), std::string::npos) << reference;
   }
-  // The catalogues show every symbol there is; a drawing is far smaller.
-  if (title.find("CATALOGUE") == std::string::npos) {
+  // A drawing of a few hundred cells, as the samples are, stays small; the symbol catalogues,
+  // which show every part there is in thousands of cells, are larger.
+  if (FilledCells() <= 500) {
     EXPECT_LT(text.size(), 40u * 1024u);
   }
 
