@@ -46,7 +46,7 @@ namespace {
 // The drawing's file name as the drives would write it, or "DRAWING" and its number while it
 // has no name (or one no DOS file could have).
 std::string ExportName(const Editor& editor) {
-  const std::string& name = editor.drawing_names[static_cast<size_t>(editor.active_drawing)];
+  const std::string& name = editor.document.Name(editor.active_drawing);
   std::string upper;
   for (const char ch : name) upper += AsciiUpper(ch);
   if (name != "hlp" && !upper.empty() && IsValidDosName("KRV-ART." + upper)) return "KRV-ART." + upper;
@@ -57,7 +57,7 @@ std::string ExportName(const Editor& editor) {
 
 void ExportActiveDrawing(Editor& editor, const std::filesystem::path& folder, Paper paper) {
   const std::string name = ExportName(editor);
-  const CellGrid& cells = editor.drawing_store.drawings[static_cast<size_t>(editor.active_drawing)];
+  const CellGrid& cells = editor.document.Drawing(editor.active_drawing);
   const ExportLook look{std::nullopt, std::nullopt, PixelShape::Screen, paper};
   std::error_code failure;
   std::filesystem::create_directories(folder, failure);

@@ -17,8 +17,8 @@ int StampFirstColumn(int column_limit) { return column_limit == kSmallColumnLimi
 bool IsBlank(int code) { return code == 0 || code == 32; }
 
 // Whether the cell shows anything: blank codes, codes without a glyph and empty glyphs do not.
-bool HasInk(const GlyphSets& sets, int code) {
-  if (IsBlank(code) || !GlyphSets::HasGlyph(code)) return false;
+bool HasInk(const GlyphLookup& sets, int code) {
+  if (IsBlank(code) || !GlyphLookup::HasGlyph(code)) return false;
   const GlyphImage image = sets.Image(code);
   return std::any_of(image.begin(), image.end(), [](uint16_t word) { return word != 0; });
 }
@@ -46,7 +46,7 @@ std::vector<Rgb> Colours(const PictureLook& look) {
 
 CellArea WholeArea(int column_limit) { return CellArea{1, 1, kLastRow, column_limit}; }
 
-CellArea CropArea(const CellGrid& drawing, const GlyphSets& sets, int column_limit) {
+CellArea CropArea(const CellGrid& drawing, const GlyphLookup& sets, int column_limit) {
   int top = kLastRow + 1, bottom = 0, left = column_limit + 1, right = 0;
   for (int column = 1; column <= column_limit; ++column) {
     for (int row = 1; row <= kLastRow; ++row) {
@@ -98,7 +98,7 @@ std::vector<TextRun> TextRuns(const CellGrid& drawing, const CellArea& area) {
   return runs;
 }
 
-DrawingPicture DrawDrawingPicture(const CellGrid& drawing, const GlyphSets& sets, int column_limit,
+DrawingPicture DrawDrawingPicture(const CellGrid& drawing, const GlyphLookup& sets, int column_limit,
                                   const PictureLook& look) {
   DrawingPicture picture;
   picture.area = look.extent == PictureExtent::Crop ? CropArea(drawing, sets, column_limit) : WholeArea(column_limit);
@@ -111,7 +111,7 @@ DrawingPicture DrawDrawingPicture(const CellGrid& drawing, const GlyphSets& sets
     for (int cell_column = 0; cell_column < picture.area.columns; ++cell_column) {
       const int code = drawing.At(picture.area.first_row + cell_row, picture.area.first_column + cell_column);
       // Blank codes are drawn without looking at the set, as the editor draws them.
-      if (IsBlank(code) || !GlyphSets::HasGlyph(code)) continue;
+      if (IsBlank(code) || !GlyphLookup::HasGlyph(code)) continue;
       const uint16_t* rows = sets.CellPicture(code);
       for (int y = 0; y < kCellPx; ++y) {
         uint8_t* out = &picture.pixels[static_cast<size_t>(cell_row * kCellPx + y) * static_cast<size_t>(picture.width_px) +

@@ -60,13 +60,13 @@ CellArea WholeArea(int column_limit);
 // where the drawing goes on. The name stamp a save writes into row 77 does not count on its
 // own, so that a drawing and its stamp do not make the whole sheet. A drawing without ink
 // gives the whole area.
-CellArea CropArea(const CellGrid& drawing, const GlyphSets& sets, int column_limit);
+CellArea CropArea(const CellGrid& drawing, const GlyphLookup& sets, int column_limit);
 
 // Text cells are the codes 33 to 126; a run goes on over single blank cells (0 or 32), which
 // it holds as spaces, and ends at two blanks, any other code or the end of the area.
 std::vector<TextRun> TextRuns(const CellGrid& drawing, const CellArea& area);
 
-DrawingPicture DrawDrawingPicture(const CellGrid& drawing, const GlyphSets& sets, int column_limit,
+DrawingPicture DrawDrawingPicture(const CellGrid& drawing, const GlyphLookup& sets, int column_limit,
                                   const PictureLook& look);
 
 // "KRV-ART.FLT - ACTIVE LOW-PASS FILTER - SET E": the file's name and the drawing's first

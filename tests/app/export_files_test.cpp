@@ -22,19 +22,19 @@ struct ExportFixture {
   TempFolder data;
 
   ExportFixture() {
-    editor->glyphs.LoadSet(GlyphSetId::Main, [](std::span<uint16_t> set) {
+    editor->main_glyphs.LoadSet([](std::span<uint16_t> set) {
       EXPECT_EQ(ParseMemoryImage(FindShippedFile("KRV-CHR.DAE")->bytes, set), MemoryImageResult::Done);
     });
     editor->active_drawing = 1;
     const std::string text = "RC FILTER";
-    for (size_t i = 0; i < text.size(); ++i) editor->drawing_store.Cell(1, 2, 3 + static_cast<int>(i)) = text[i];
-    editor->drawing_store.Cell(1, 3, 3) = 216;  // a wire
+    for (size_t i = 0; i < text.size(); ++i) editor->document.SetCell(1, 2, 3 + static_cast<int>(i), text[i]);
+    editor->document.SetCell(1, 3, 3, 216);  // a wire
   }
 };
 
 TEST(ExportActiveDrawing, WritesPdfAndSvgUnderTheDrawingsFileNameWhenTheHostAsks) {
   ExportFixture f;
-  f.editor->drawing_names[1] = "rcf";
+  f.editor->document.SetName(1, "rcf");
   const std::filesystem::path folder = f.data / "EXPORTS";
   int exports = 0;
   f.t.machine.SetExportHandler([&] {
