@@ -40,6 +40,11 @@ void RecoverySession::Attach(Editor& editor) {
     }
     keeper_.Idle(editor);
   };
+  // A run busy with keys or a print job looks at its input all the same: an ending signal
+  // ends it there, and the copy is brought up to date on the way out.
+  editor.machine.poll_work = [] {
+    if (EndingSignal() != 0) throw RunEnded{};
+  };
 }
 
 void RecoverySession::AfterStartup(Editor& editor) {
@@ -68,6 +73,7 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
   // The hooks go before the copy is brought up to date: the session ends with this call.
   const auto end_of_run = [&] {
     editor.machine.idle_work = nullptr;
+    editor.machine.poll_work = nullptr;
     editor.after_startup = nullptr;
     session.EndOfRun(editor);
   };
