@@ -74,6 +74,8 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+  // What a run that died while it printed left unfinished goes before this run prints.
+  machine.printer.SweepDeadJobs();
 }
 
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
