@@ -24,6 +24,7 @@
 #include "platform/machine.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
+#include "recovery/recovery_folder.h"
 #include "tools/render.h"
 
 namespace korvidex {
@@ -74,8 +75,10 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
-  // What a run that died while it printed left unfinished goes before this run prints.
+  // What runs that died left unfinished (a print job, a file half written) goes at start.
   machine.printer.SweepDeadJobs();
+  for (char letter = 'A'; letter <= 'D'; ++letter) SweepHostTemporaries(machine.drives.Folder(letter));
+  SweepHostTemporaries(RecoveryFolder(data_dir));
 }
 
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {

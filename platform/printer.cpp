@@ -5,7 +5,6 @@
 #ifndef __EMSCRIPTEN__
 #include <spawn.h>
 #endif
-#include <sys/file.h>
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -25,6 +24,7 @@
 #include <system_error>
 
 #include "core/dos_error.h"
+#include "platform/host_file.h"
 #include "platform/terminal_text.h"
 
 extern char** environ;
@@ -51,9 +51,6 @@ constexpr double kTerminateGraceS = 0.25;
 constexpr int kPipeBytes = 4096;
 // The first line of what lp says on its standard error is kept, up to this much of it.
 constexpr size_t kErrorTextBytes = 4096;
-constexpr std::string_view kPartSuffix = ".part";
-// The random part of an unfinished file's name beside a file target: "OUT.PRN.a8Xk2Q.part".
-constexpr std::string_view kPartTemplate = ".XXXXXX.part";
 
 double SecondsSince(Clock::time_point start) { return std::chrono::duration<double>(Clock::now() - start).count(); }
 
@@ -101,14 +98,6 @@ std::optional<std::string> PortKey(std::string_view port) {
   Refuse(reason, dos_code::kDeviceFault, std::string("cannot write: ") + std::strerror(error));
 }
 
-// A target its owner may not write is refused as a drive file is, and left as it is.
-void RefuseReadOnly(const std::string& path, std::string& reason) {
-  struct stat status {};
-  if (::stat(path.c_str(), &status) == 0 && S_ISREG(status.st_mode) && (status.st_mode & S_IWUSR) == 0) {
-    Refuse(reason, dos_code::kWriteProtected, "read-only file");
-  }
-}
-
 // Writing into a pipe whose reader has gone must fail with EPIPE instead of ending the
 // program, so SIGPIPE is ignored while bytes go out. An ignored signal is discarded, not
 // left pending, so restoring the old action afterwards is safe.
@@ -128,84 +117,30 @@ class IgnoreBrokenPipe {
   struct sigaction previous_ {};
 };
 
-// An unfinished file of a job: created anew, never through what is already at its name, and
-// locked for as long as this lives, so that SweepDeadJobs leaves it alone. Removed unless
-// Finish renamed it into place.
-class PartFile {
- public:
-  PartFile() = default;
-  PartFile(std::string path, int fd) : path_(std::move(path)), fd_(fd) {
-    // A lock taken on a file nobody else can have opened yet: it cannot fail but for a
-    // file system without locks, where the part stays unlocked.
-    (void)::flock(fd_, LOCK_EX | LOCK_NB);
-    lock_fd_ = ::fcntl(fd_, F_DUPFD_CLOEXEC, 0);
+// The unfinished file of a job that ends as the file `final_path`, under `temporary_name` when
+// one is given (else at random). A file its owner may not write is refused as read-only.
+std::unique_ptr<HostFileWriter> CreateJobFile(const std::string& final_path, std::string_view temporary_name,
+                                              std::string& reason) {
+  auto file = temporary_name.empty() ? std::make_unique<HostFileWriter>(final_path)
+                                     : std::make_unique<HostFileWriter>(final_path, temporary_name);
+  if (const int error = file->error(); error != 0) {
+    struct stat status {};
+    if (error == EACCES && ::stat(final_path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) {
+      Refuse(reason, dos_code::kWriteProtected, "read-only file");
+    }
+    RefuseOpen(reason, error);
   }
-  PartFile(PartFile&& other) noexcept { *this = std::move(other); }
-  PartFile& operator=(PartFile&& other) noexcept {
-    Discard();
-    path_ = std::exchange(other.path_, {});
-    fd_ = std::exchange(other.fd_, -1);
-    lock_fd_ = std::exchange(other.lock_fd_, -1);
-    flushed_ = std::exchange(other.flushed_, false);
-    return *this;
-  }
-  PartFile(const PartFile&) = delete;
-  PartFile& operator=(const PartFile&) = delete;
-  ~PartFile() { Discard(); }
-
-  bool Exists() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  // The descriptor to write through; the part keeps its lock when it is closed.
-  int fd() const { return fd_; }
-  int TakeFd() { return std::exchange(fd_, -1); }
-
-  // Puts what was written on the disk; may be called from the thread that makes a PDF while
-  // the job waits for it. False with errno set when it cannot.
-  bool Flush() {
-    flushed_ = flushed_ || ::fdatasync(fd_ >= 0 ? fd_ : lock_fd_) == 0;
-    return flushed_;
-  }
-
-  // Makes the part the file at `final_path`: flushed, given `mode`, renamed over it.
-  void Finish(const std::string& final_path, mode_t mode, std::string& reason) {
-    if (!Flush() || ::fchmod(fd_ >= 0 ? fd_ : lock_fd_, mode) != 0) RefuseWrite(reason, errno);
-    if (::rename(path_.c_str(), final_path.c_str()) != 0) RefuseOpen(reason, errno);
-    path_.clear();
-    Close();
-  }
-
- private:
-  void Close() {
-    if (fd_ >= 0) ::close(fd_);
-    if (lock_fd_ >= 0) ::close(lock_fd_);
-    fd_ = lock_fd_ = -1;
-  }
-  void Discard() {
-    if (!path_.empty()) ::unlink(path_.c_str());
-    path_.clear();
-    Close();
-  }
-
-  std::string path_;
-  int fd_ = -1;
-  int lock_fd_ = -1;
-  bool flushed_ = false;
-};
-
-// The part file of a job that replaces the file `final_path`: a new file of a random name
-// beside it.
-PartFile CreatePartBeside(const std::string& final_path, std::string& reason) {
-  std::string name = final_path + std::string(kPartTemplate);
-  const int fd = ::mkostemps(name.data(), static_cast<int>(kPartSuffix.size()), O_CLOEXEC);
-  if (fd < 0) RefuseOpen(reason, errno);
-  return PartFile(std::move(name), fd);
+  return file;
 }
 
-// The mode a finished file gets: that of the file it replaces, or the usual one.
-mode_t ModeFor(const std::string& final_path) {
-  struct stat status {};
-  if (::stat(final_path.c_str(), &status) == 0 && S_ISREG(status.st_mode)) return status.st_mode & 07777;
-  return 0644;
+// A job's file that could not be put in place.
+[[noreturn]] void RefuseCommit(std::string& reason, int error) {
+  if (error == ENOSPC || error == EDQUOT || error == EIO) RefuseWrite(reason, error);
+  RefuseOpen(reason, error);
+}
+
+void CommitJobFile(HostFileWriter& file, std::string& reason) {
+  if (const int error = file.Commit(); error != 0) RefuseCommit(reason, error);
 }
 
 // Whether a program is named by its path or looked up on PATH.
@@ -286,8 +221,10 @@ Spawned SpawnReader(const std::vector<std::string>& arguments, Lookup lookup, Er
 // `who` ("lp: ") where it is named.
 class Outlet {
  public:
-  Outlet(int fd, Spawned command, std::string who)
-      : fd_(fd), child_(command.pid), errors_fd_(command.errors), who_(std::move(who)) {
+  // A descriptor that is not `owned` (a job file's) is left open when the outlet is done.
+  enum class Ownership : uint8_t { Owned, Borrowed };
+  Outlet(int fd, Spawned command, std::string who, Ownership ownership = Ownership::Owned)
+      : fd_(fd), child_(command.pid), errors_fd_(command.errors), who_(std::move(who)), owned_(ownership == Ownership::Owned) {
     struct stat status {};
     pipe_ = ::fstat(fd_, &status) == 0 && S_ISFIFO(status.st_mode);
   }
@@ -354,7 +291,7 @@ class Outlet {
   // Closes the target's input: a file is complete, a command sees the end of its input.
   void CloseInput() {
     const int fd = std::exchange(fd_, -1);
-    if (::close(fd) != 0 && child_ < 0) RefuseWrite(*reason_, errno);
+    if (owned_ && ::close(fd) != 0 && child_ < 0) RefuseWrite(*reason_, errno);
   }
 
   // Whether the command has ended; one that ended with a failure is thrown as one.
@@ -374,7 +311,7 @@ class Outlet {
 
   // Drops what is unsent and ends the command, which is reaped here: no process is left.
   void Abandon() {
-    if (fd_ >= 0) ::close(fd_);
+    if (fd_ >= 0 && owned_) ::close(fd_);
     fd_ = -1;
     if (errors_fd_ >= 0) ::close(errors_fd_);
     errors_fd_ = -1;
@@ -404,6 +341,7 @@ class Outlet {
   pid_t child_;
   int errors_fd_;
   std::string who_;
+  bool owned_;
   std::string own_reason_;
   std::string* reason_ = &own_reason_;
   bool pipe_ = false;
@@ -414,11 +352,12 @@ class Outlet {
 };
 
 // "PORT-YYYYMMDD-HHMMSS-NNN" in `folder`, the first number for which no file of the job
-// exists yet, with the part files NAME + extension + ".part" created for it, one for each of
-// `extensions`. Returns the name without extension and the parts.
-std::pair<std::string, std::vector<PartFile>> ReserveJobName(const std::string& folder, const std::string& port,
-                                                              std::initializer_list<std::string_view> extensions,
-                                                              std::string& reason) {
+// exists yet and no other job is writing one, with the job's unfinished files made for it,
+// one for each of `extensions` (named after the file each becomes, which reserves the name).
+// Returns the name without extension and the files.
+std::pair<std::string, std::vector<std::unique_ptr<HostFileWriter>>> ReserveJobName(
+    const std::string& folder, const std::string& port, std::initializer_list<std::string_view> extensions,
+    std::string& reason) {
   std::error_code error;
   fs::create_directories(folder, error);
   if (error) RefuseOpen(reason, error.value());
@@ -431,23 +370,21 @@ std::pair<std::string, std::vector<PartFile>> ReserveJobName(const std::string& 
   for (int number = 1; number <= 999; ++number) {
     std::array<char, 8> suffix{};
     std::snprintf(suffix.data(), suffix.size(), "-%03d", number);
-    const std::string base = (fs::path(folder) / (port + "-" + stamp.data() + suffix.data())).string();
+    const std::string name = port + "-" + stamp.data() + suffix.data();
+    const std::string base = (fs::path(folder) / name).string();
     bool taken = false;
     for (const std::string_view extension : extensions) {
       taken = taken || fs::exists(fs::symlink_status(base + std::string(extension), error));
     }
     if (taken) continue;
-    std::vector<PartFile> parts;
+    std::vector<std::unique_ptr<HostFileWriter>> files;
     for (const std::string_view extension : extensions) {
-      std::string part = base + std::string(extension) + std::string(kPartSuffix);
-      const int fd = ::open(part.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0644);
-      if (fd < 0) {
-        if (errno == EEXIST) break;
-        RefuseOpen(reason, errno);
-      }
-      parts.emplace_back(std::move(part), fd);
+      auto file = std::make_unique<HostFileWriter>(base + std::string(extension), name + std::string(extension));
+      if (file->error() == EEXIST) break;
+      if (file->error() != 0) RefuseOpen(reason, file->error());
+      files.push_back(std::move(file));
     }
-    if (parts.size() == extensions.size()) return {base, std::move(parts)};
+    if (files.size() == extensions.size()) return {base, std::move(files)};
   }
   Refuse(reason, dos_code::kTooManyFiles, "999 jobs in one second");
 }
@@ -473,11 +410,10 @@ class Job final : public PrinterJob {
  public:
   struct Plan {
     std::unique_ptr<Outlet> outlet;
-    PartFile raw_part;          // the raw job under its part name, while it is written
-    std::string final_path;     // what the raw part becomes: the raw job's host file
-    mode_t final_mode = 0644;
+    std::unique_ptr<HostFileWriter> raw_file;  // the raw job's host file while it is written
+    std::string final_path;     // where the raw job goes: its host file, or a device
     std::string pdf_path;       // the PDF to make at the end, if any
-    PartFile pdf_part;          // the part file it is made in
+    std::unique_ptr<HostFileWriter> pdf_file;  // the PDF's host file while it is made
     bool pdf_optional = false;  // a PDF beside a spool file: its failure keeps the raw job
     std::optional<std::string> lp_printer;  // hand the PDF to lp (empty: the default printer)
   };
@@ -629,7 +565,7 @@ class Job final : public PrinterJob {
     if (!plan_.final_path.empty()) written.push_back(plan_.final_path);
     // The PDF is in place before the raw job takes its name.
     if (!plan_.pdf_path.empty() && !MakePdf(written)) return;
-    if (plan_.raw_part.Exists()) plan_.raw_part.Finish(plan_.final_path, plan_.final_mode, reason_);
+    if (plan_.raw_file) CommitJobFile(*plan_.raw_file, reason_);
     if (context_.destinations != nullptr) *context_.destinations = std::move(written);
   }
 
@@ -641,21 +577,21 @@ class Job final : public PrinterJob {
     }
     if (!keep_) return true;  // too long: said so already
     std::vector<uint8_t> in_memory;  // the PDF on its way to lp
-    const int fd = plan_.pdf_part.fd();
+    HostFileWriter* file = plan_.pdf_file.get();
     const PdfSink sink = plan_.lp_printer ? PdfSink([&in_memory](std::span<const uint8_t> bytes) {
       in_memory.insert(in_memory.end(), bytes.begin(), bytes.end());
       return true;
     })
-                                          : PdfSink([fd](std::span<const uint8_t> bytes) { return WriteAll(fd, bytes); });
+                                          : PdfSink([file](std::span<const uint8_t> bytes) { return file->Write(bytes); });
     std::string error;
     bool made = false;
     {
       PdfThread thread;
       // The thread also puts the raw job and the PDF on the disk, which takes a while too.
       thread.made = std::async(std::launch::async, [&] {
-        if (plan_.raw_part.Exists()) plan_.raw_part.Flush();
+        if (plan_.raw_file) (void)plan_.raw_file->Flush();
         const bool pdf_made = context_.pdf_maker(std::span<const uint8_t>(kept_), sink, thread.work, error);
-        if (pdf_made && plan_.pdf_part.Exists()) plan_.pdf_part.Flush();
+        if (pdf_made && file != nullptr) (void)file->Flush();
         return pdf_made;
       });
       // The program goes on reading its input while the PDF is made.
@@ -670,7 +606,7 @@ class Job final : public PrinterJob {
     if (!made) {
       if (plan_.pdf_optional) {
         Warn("cannot write " + plan_.pdf_path + ": " + error);
-        plan_.pdf_part = PartFile();
+        plan_.pdf_file.reset();
         return true;
       }
       Refuse(reason_, dos_code::kDeviceFault, "cannot make the PDF: " + error);
@@ -681,28 +617,12 @@ class Job final : public PrinterJob {
       written.push_back("lp:" + *plan_.lp_printer);
       return true;
     }
-    if (plan_.pdf_optional) {
-      try {
-        plan_.pdf_part.Finish(plan_.pdf_path, 0644, reason_);
-      } catch (const DosError&) {
-        Warn("cannot write " + plan_.pdf_path + ": " + reason_);
-        reason_.clear();
-        return true;
-      }
-    } else {
-      plan_.pdf_part.Finish(plan_.pdf_path, ModeFor(plan_.pdf_path), reason_);
+    if (const int failure = plan_.pdf_file->Commit(); failure != 0) {
+      if (!plan_.pdf_optional) RefuseCommit(reason_, failure);
+      Warn("cannot write " + plan_.pdf_path + ": " + std::strerror(failure));
+      return true;
     }
     written.push_back(plan_.pdf_path);
-    return true;
-  }
-
-  static bool WriteAll(int fd, std::span<const uint8_t> bytes) {
-    while (!bytes.empty()) {
-      const ssize_t written = ::write(fd, bytes.data(), bytes.size());
-      if (written < 0 && errno == EINTR) continue;
-      if (written <= 0) return false;
-      bytes = bytes.subspan(static_cast<size_t>(written));
-    }
     return true;
   }
 
@@ -746,8 +666,8 @@ class Job final : public PrinterJob {
   // Ends whatever is still running and removes what an unfinished job wrote.
   void Abandon() {
     plan_.outlet.reset();
-    plan_.raw_part = PartFile();
-    plan_.pdf_part = PartFile();
+    plan_.raw_file.reset();
+    plan_.pdf_file.reset();
     kept_ = {};
   }
 
@@ -793,9 +713,9 @@ std::string ResolvedFile(const std::string& location) {
   return error ? location : path;
 }
 
-// Whether `name` is one a spool job's unfinished file has: "LPT1-20261222-142501-001.prn.part"
-// (or ".pdf.part"), or the ".pdf.XXXXXX" of earlier versions of the program.
-bool IsSpoolPartName(std::string_view name) {
+// Whether `name` is one that earlier versions of the program gave a spool job's unfinished
+// file: "LPT1-20261222-142501-001.prn.part" (or ".pdf.part"), or ".pdf.XXXXXX".
+bool IsOldSpoolPartName(std::string_view name) {
   const std::string_view shape = "####-########-######-###.";
   if (name.size() < shape.size() + 4) return false;
   for (size_t i = 0; i < shape.size(); ++i) {
@@ -807,31 +727,6 @@ bool IsSpoolPartName(std::string_view name) {
   }
   const std::string_view rest = name.substr(shape.size());
   return rest == "prn.part" || rest == "pdf.part" || (rest.starts_with("pdf.") && rest.size() == 10);
-}
-
-// Removes the unfinished file `path` when no running job holds it: its lock is free.
-void SweepIfDead(const fs::path& path) {
-  const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
-  if (fd < 0) return;
-  struct stat opened {};
-  struct stat named {};
-  if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
-      ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
-    ::unlink(path.c_str());
-  }
-  ::close(fd);
-}
-
-// The unfinished files in `folder` that `matches` names.
-template <typename Matches>
-void SweepFolder(const fs::path& folder, Matches matches) {
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) return;
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) return;
-    if (matches(it->path().filename().string())) SweepIfDead(it->path());
-  }
 }
 
 }  // namespace
@@ -894,14 +789,14 @@ std::string Printer::TargetName(const std::string& key) const {
 std::unique_ptr<PrinterJob> Printer::OpenPort(const std::string& key, const JobContext& context, std::string& reason) {
   const auto spool_job = [&](const std::string& folder, bool pdf_beside) {
     Job::Plan plan;
-    auto [base, parts] = pdf_beside ? ReserveJobName(folder, key, {".prn", ".pdf"}, reason)
+    auto [base, files] = pdf_beside ? ReserveJobName(folder, key, {".prn", ".pdf"}, reason)
                                     : ReserveJobName(folder, key, {".prn"}, reason);
-    plan.raw_part = std::move(parts[0]);
-    plan.outlet = std::make_unique<Outlet>(plan.raw_part.TakeFd(), Spawned{}, "");
+    plan.raw_file = std::move(files[0]);
+    plan.outlet = std::make_unique<Outlet>(::fileno(plan.raw_file->file()), Spawned{}, "", Outlet::Ownership::Borrowed);
     plan.final_path = base + ".prn";
     if (pdf_beside) {
       plan.pdf_path = base + ".pdf";
-      plan.pdf_part = std::move(parts[1]);
+      plan.pdf_file = std::move(files[1]);
       plan.pdf_optional = true;
     }
     return std::make_unique<Job>(std::move(plan), context);
@@ -926,10 +821,8 @@ std::unique_ptr<PrinterJob> Printer::OpenPort(const std::string& key, const JobC
       const bool plain = fs::is_regular_file(status) || status.type() == fs::file_type::not_found;
       if (plain) {
         plan.final_path = ResolvedFile(target.location);
-        RefuseReadOnly(plan.final_path, reason);
-        plan.final_mode = ModeFor(plan.final_path);
-        plan.raw_part = CreatePartBeside(plan.final_path, reason);
-        plan.outlet = std::make_unique<Outlet>(plan.raw_part.TakeFd(), Spawned{}, "");
+        plan.raw_file = CreateJobFile(plan.final_path, {}, reason);
+        plan.outlet = std::make_unique<Outlet>(::fileno(plan.raw_file->file()), Spawned{}, "", Outlet::Ownership::Borrowed);
       } else {
         const int fd = ::open(target.location.c_str(), O_WRONLY | O_CLOEXEC | O_NONBLOCK);
         if (fd < 0) RefuseOpen(reason, errno);
@@ -946,14 +839,13 @@ std::unique_ptr<PrinterJob> Printer::OpenPort(const std::string& key, const JobC
     case PrinterTarget::Kind::Pdf:
       if (!pdf_maker_) Refuse(reason, dos_code::kDeviceFault, "no PDF writer is built in");
       if (IsFolderText(target.location)) {
-        auto [base, parts] = ReserveJobName(target.location, key, {".pdf"}, reason);
+        auto [base, files] = ReserveJobName(target.location, key, {".pdf"}, reason);
         plan.pdf_path = base + ".pdf";
-        plan.pdf_part = std::move(parts[0]);
+        plan.pdf_file = std::move(files[0]);
       } else {
         // A PDF that could not be put in place fails before anything is printed.
         plan.pdf_path = ResolvedFile(target.location);
-        RefuseReadOnly(plan.pdf_path, reason);
-        plan.pdf_part = CreatePartBeside(plan.pdf_path, reason);
+        plan.pdf_file = CreateJobFile(plan.pdf_path, {}, reason);
       }
       break;
     case PrinterTarget::Kind::Lp:
@@ -976,16 +868,13 @@ void Printer::SweepDeadJobs() const {
     if (folder) {
       spool_folders.emplace_back(target.location);
     } else if (target.kind == PrinterTarget::Kind::File || target.kind == PrinterTarget::Kind::Pdf) {
-      // Beside a file target only its own unfinished files: "NAME.XXXXXX.part".
-      const fs::path file = ResolvedFile(target.location);
-      const std::string stem = file.filename().string();
-      SweepFolder(file.parent_path(), [&stem](const std::string& name) {
-        return name.size() == stem.size() + kPartTemplate.size() && name.starts_with(stem + ".") &&
-               name.ends_with(kPartSuffix);
-      });
+      SweepHostTemporaries(fs::path(ResolvedFile(target.location)).parent_path());
     }
   }
-  for (const fs::path& folder : spool_folders) SweepFolder(folder, IsSpoolPartName);
+  for (const fs::path& folder : spool_folders) {
+    SweepHostTemporaries(folder);
+    SweepUnlockedFiles(folder, IsOldSpoolPartName);
+  }
 }
 
 }  // namespace korvidex

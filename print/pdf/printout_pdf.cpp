@@ -10,6 +10,7 @@
 #include <functional>
 #include <vector>
 
+#include "platform/host_file.h"
 #include "platform/image_output.h"
 
 namespace korvidex {
@@ -255,18 +256,22 @@ bool WriteGreyPicturePdf(const PageGreyPicture& picture, Paper paper, const PdfS
 
 bool WritePrintoutPdfFile(std::span<const uint8_t> stream, Paper paper, const std::string& path, std::string& error,
                           PageReport* report) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = std::strerror(errno);
+  // The PDF lands whole: it replaces `path` only once the last sheet is out.
+  HostFileWriter file(path);
+  if (file.error() != 0) {
+    error = std::strerror(file.error());
     return false;
   }
-  const bool made = WritePrintoutPdf(
-      stream, paper, [file](std::span<const uint8_t> bytes) { return std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size(); },
-      nullptr, error, report);
-  const bool closed = std::fclose(file) == 0;
-  if (made && !closed) error = std::strerror(errno);
-  if (!made || !closed) std::remove(path.c_str());
-  return made && closed;
+  if (!WritePrintoutPdf(stream, paper, [&file](std::span<const uint8_t> bytes) { return file.Write(bytes); }, nullptr,
+                        error, report)) {
+    if (file.error() != 0) error = std::strerror(file.error());
+    return false;
+  }
+  if (const int failure = file.Commit(); failure != 0) {
+    error = std::strerror(failure);
+    return false;
+  }
+  return true;
 }
 
 PdfMaker PrintoutPdfMaker(Paper paper) {

@@ -11,10 +11,13 @@
 #include <cstdlib>
 #include <filesystem>
 #include <string>
+#include <memory>
 #include <thread>
 #include <vector>
 
 #include "e2e/program_run.h"
+#include "platform/host_file.h"
+#include "print/print_stream.h"
 #include "e2e/x_session.h"
 #include "support/test_support.h"
 
@@ -63,10 +66,10 @@ TEST(WindowPrinting, ClosingTheWindowWhileAJobWaitsForAStuckPrinterEndsTheProgra
   EXPECT_TRUE(gone) << "the printer command outlived the program";
 }
 
-// The part files of the spool folder, and whether the PDF's has begun.
+// What the spool folder holds while a job is printed into it.
 struct SpoolState {
-  bool pdf_begun = false;    // the PDF's part file has its first bytes
-  bool finished = false;     // a finished .pdf or .prn is there
+  size_t stream_bytes = 0;  // of the raw job, written so far
+  bool finished = false;    // a finished .pdf or .prn is there
   bool empty = true;
 };
 
@@ -76,15 +79,17 @@ SpoolState LookAtSpool(const fs::path& spool) {
   for (const auto& entry : fs::directory_iterator(spool, error)) {
     const std::string name = entry.path().filename().string();
     state.empty = false;
-    if (name.ends_with(".pdf.part") && fs::file_size(entry.path(), error) > 0) state.pdf_begun = true;
-    if (name.ends_with(".pdf") || name.ends_with(".prn")) state.finished = true;
+    if (!name.starts_with(kHostTemporaryPrefix)) {
+      state.finished = state.finished || name.ends_with(".pdf") || name.ends_with(".prn");
+    } else if (name.ends_with(".prn")) {
+      state.stream_bytes = static_cast<size_t>(fs::file_size(entry.path(), error));
+    }
   }
   return state;
 }
 
 // The PDF of a long printout is made while the window goes on reading its keys: Esc sent
-// 20 ms after the job's stream is all written (when its PDF has begun) ends the job before
-// the PDF is complete. Nominally the key is answered within a frame; the bound asserted is
+// 20 ms after the job's stream is all written ends the job before the PDF is complete. Nominally the key is answered within a frame; the bound asserted is
 // generous for a loaded machine, and a machine so fast that the PDF is done before the key
 // arrives shows nothing and is skipped.
 TEST(WindowPrinting, EscWhileThePdfIsMadeIsAnsweredAtOnceAndEndsTheJob) {
@@ -105,13 +110,18 @@ TEST(WindowPrinting, EscWhileThePdfIsMadeIsAnsweredAtOnceAndEndsTheJob) {
   const auto esc = XteForKeyScript("Esc", error);
   ASSERT_TRUE(keys && esc) << error;
   ASSERT_TRUE(x.SendKeys(*keys));
+  // A corrected printout's length does not depend on what the drawing holds.
+  const auto glyphs = std::make_unique<GlyphSets>();
+  const auto blank = std::make_unique<CellGrid>();
+  const size_t stream_bytes =
+      BuildPrintStream(*glyphs, *blank, kLargeColumnLimit, Settings{}, {PrintQuality::Corrected, 8, Polarity::Negative}).size();
   const fs::path spool = data / "PRINTS";
   auto deadline = Clock::now() + 20s;
   SpoolState state;
-  while (!(state = LookAtSpool(spool)).pdf_begun && !state.finished && Clock::now() < deadline) {
+  while ((state = LookAtSpool(spool)).stream_bytes < stream_bytes && !state.finished && Clock::now() < deadline) {
     std::this_thread::sleep_for(1ms);
   }
-  ASSERT_TRUE(state.pdf_begun || state.finished) << "the print job did not reach its PDF";
+  ASSERT_TRUE(state.stream_bytes == stream_bytes || state.finished) << "the print job did not reach its PDF";
   if (state.finished) GTEST_SKIP() << "the PDF was made before it could be looked at";
   std::this_thread::sleep_for(20ms);
   const auto sent = Clock::now();

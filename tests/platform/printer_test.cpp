@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "core/dos_error.h"
+#include "platform/host_file.h"
 #include "support/test_support.h"
 
 namespace korvidex {
@@ -108,7 +109,8 @@ TEST_P(PrinterBadPort, IsUnavailableAndOpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Ports, PrinterBadPort,
                          ::testing::Values("", "LPT4", "COM3", "PRN", "LPT1:X", "LPT1::", " LPT1", "../x",
-                                           "/tmp/korvidex-printer-x", "|cat"));
+                                           "/tmp/korvidex-printer-x", "|cat"),
+                         ParamName());
 
 TEST_F(PrinterTest, AFileTargetIsReplacedByEachJob) {
   const fs::path file = root_ / "printer.out";
@@ -262,7 +264,8 @@ TEST_F(PrinterTest, ARunEndedWhileAJobWaitsEndsItsCommandAndLeavesNoSpoolFile) {
   // Until it is complete the job is plainly partial; dropped unfinished, it is gone.
   const std::vector<std::string> while_printing = Files(root_ / "spool");
   ASSERT_EQ(while_printing.size(), 1u);
-  EXPECT_TRUE(while_printing[0].ends_with(".prn.part")) << while_printing[0];
+  EXPECT_TRUE(while_printing[0].starts_with(kHostTemporaryPrefix) && while_printing[0].ends_with(".prn"))
+      << while_printing[0];
   spool_job.reset();
   EXPECT_TRUE(Files(root_ / "spool").empty());
 }
@@ -395,6 +398,7 @@ std::string SlowReader(int rate, const fs::path& out, const fs::path& pid_file) 
 }
 
 enum class SlowTarget { Command, Lp };
+void PrintTo(SlowTarget target, std::ostream* os) { *os << (target == SlowTarget::Command ? "Command" : "Lp"); }
 
 class SlowPrinter : public PrinterTest, public ::testing::WithParamInterface<SlowTarget> {};
 
@@ -421,10 +425,7 @@ TEST_P(SlowPrinter, ThatKeepsTakingBytesIsWaitedForPastTheStallLimit) {
   EXPECT_EQ(Bytes(out), GetParam() == SlowTarget::Lp ? AsPdf(job) : job);
 }
 
-INSTANTIATE_TEST_SUITE_P(Targets, SlowPrinter, ::testing::Values(SlowTarget::Command, SlowTarget::Lp),
-                         [](const ::testing::TestParamInfo<SlowTarget>& param) {
-                           return std::string(param.param == SlowTarget::Command ? "Command" : "Lp");
-                         });
+INSTANTIATE_TEST_SUITE_P(Targets, SlowPrinter, ::testing::Values(SlowTarget::Command, SlowTarget::Lp), ParamName());
 
 // Dropping a job that waits for a slow printer: the buffered bytes go, the command is ended
 // at once and reaped, nothing is left in the spool folder, and Write and Close do nothing
@@ -530,7 +531,7 @@ TEST_F(PrinterTest, ASpooledJobGetsItsPdfBeforeItsRawFileTakesItsName) {
   });
   ASSERT_EQ(Print("LPT1", kJob), 0);
   ASSERT_EQ(seen_while_making.size(), 2u);
-  for (const std::string& name : seen_while_making) EXPECT_TRUE(name.ends_with(".part")) << name;
+  for (const std::string& name : seen_while_making) EXPECT_TRUE(name.starts_with(kHostTemporaryPrefix)) << name;
   EXPECT_EQ(Files(spool).size(), 2u);
 
   fs::remove_all(spool);
@@ -549,8 +550,9 @@ TEST_F(PrinterTest, ASpooledJobGetsItsPdfBeforeItsRawFileTakesItsName) {
       << said;
 }
 
-// What runs that died left unfinished goes at the next start; what a running job holds, and
-// every other file, stays.
+// What runs that died left unfinished goes at the next start (the temporaries of every
+// target's folder, and the unfinished files of earlier versions in spool folders); what a
+// running job holds, and every other file, stays.
 TEST_F(PrinterTest, TheUnfinishedFilesOfDeadRunsAreSweptAndThoseOfRunningJobsStay) {
   const fs::path spool = root_ / "PRINTS";
   const fs::path pdfs = root_ / "pdfs";
@@ -560,15 +562,15 @@ TEST_F(PrinterTest, TheUnfinishedFilesOfDeadRunsAreSweptAndThoseOfRunningJobsSta
   printer_.SetDefaultSpoolFolder(spool.string());
   printer_.Map("LPT2", ParsePrinterTarget((root_ / "out.prn").string()));
   printer_.Map("LPT3", ParsePrinterTarget("pdf:" + pdfs.string() + "/"));
-  const std::vector<fs::path> dead = {spool / "LPT1-20261222-142501-001.prn.part",
-                                      spool / "LPT1-20261222-142501-001.pdf.part",
-                                      spool / "COM2-20261222-142501-002.pdf.a1B2c3", root_ / "out.prn.Xy12Zq.part",
-                                      pdfs / "LPT3-20261222-142501-001.pdf.part"};
+  const std::vector<fs::path> dead = {spool / ".korvidex-LPT1-20261222-142501-001.prn",
+                                      spool / "LPT1-20261222-142501-001.prn.part",
+                                      spool / "COM2-20261222-142501-002.pdf.a1B2c3", root_ / ".korvidex-Xy12Zq",
+                                      pdfs / ".korvidex-LPT3-20261222-142501-001.pdf"};
   const std::vector<fs::path> kept = {spool / "LPT1-20261222-142501-003.prn", spool / "notes.part",
-                                      root_ / "other.prn.Xy12Zq.part", root_ / "out.prn"};
+                                      root_ / "other.prn.part", root_ / "out.prn"};
   for (const fs::path& path : dead) WriteFileBytes(path, std::vector<uint8_t>{1});
   for (const fs::path& path : kept) WriteFileBytes(path, std::vector<uint8_t>{1});
-  // A job of this run, still open, holds its unfinished files.
+  // Jobs of this run, still open, hold their unfinished files.
   const std::unique_ptr<PrinterJob> running = printer_.Open("LPT1");
   running->Write(kJob);
   const std::unique_ptr<PrinterJob> running_file = printer_.Open("LPT2");
@@ -578,7 +580,7 @@ TEST_F(PrinterTest, TheUnfinishedFilesOfDeadRunsAreSweptAndThoseOfRunningJobsSta
   for (const fs::path& path : kept) EXPECT_TRUE(fs::exists(path)) << path;
   running->Close();
   running_file->Close();
-  EXPECT_EQ(Files(spool).size(), 3u + 1u);  // the kept .prn, notes.part and the finished job's two files
+  EXPECT_EQ(Files(spool).size(), 2u + 2u);  // the kept .prn and notes.part, the finished job's two files
   EXPECT_EQ(Bytes(root_ / "out.prn"), kJob);
 }
 

@@ -217,8 +217,7 @@ TEST_P(SheetBits, AreTheFewestForTheShadesAndShowEveryPixel) {
   EXPECT_EQ(differing, 0);
 }
 
-INSTANTIATE_TEST_SUITE_P(Shades, SheetBits, ::testing::Values(1, 2, 3, 9, 17),
-                         [](const ::testing::TestParamInfo<int>& param) { return std::to_string(param.param) + "Shades"; });
+INSTANTIATE_TEST_SUITE_P(Shades, SheetBits, ::testing::Values(1, 2, 3, 9, 17), ParamName());
 
 TEST(PrintoutPdf, AnUnwritablePdfIsAFailure) {
   const TempFolder folder;

@@ -1,4 +1,5 @@
 #include "recovery/recovery_file.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 #include <zlib.h>
@@ -77,6 +78,8 @@ struct HostileName {
   std::string name;
 };
 
+void PrintTo(const HostileName& name, std::ostream* os) { *os << name.what; }
+
 class RecoveredName : public ::testing::TestWithParam<HostileName> {};
 
 // The bytes of a copy holding one drawing under `name`, written past the encoder's check,
@@ -115,7 +118,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HostileName{"Long", std::string(230, 'x')}, HostileName{"FourLetters", "abcd"},
                       HostileName{"Dot", "a.b"}, HostileName{"Blank", "a b"}, HostileName{"Wildcard", "*"},
                       HostileName{"HighByte", "\xE9t"}, HostileName{"Newline", "a\n"}),
-    [](const ::testing::TestParamInfo<HostileName>& param_info) { return std::string(param_info.param.what); });
+    ParamName());
 
 TEST(RecoveryFile, EveryNameADrawingCanBeSavedUnderComesBack) {
   for (const std::string name : {"", "a", "hlp", "RCF", "1_~", "{}@", "con"}) {
@@ -143,6 +146,8 @@ struct Damage {
   uint8_t value;
 };
 
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.what; }
+
 class DamagedCopy : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedCopy, IsRefusedWithAReason) {
@@ -159,7 +164,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, DamagedCopy,
                          ::testing::Values(Damage{"magic", 0, 'X'}, Damage{"version", 8, 2},
                                            Damage{"count above eight", 18, 9}, Damage{"place above seven", 19, 8},
                                            Damage{"place given twice", 19, 7}, Damage{"a cell", 30, 0x77},
-                                           Damage{"the time", 12, 0}));
+                                           Damage{"the time", 12, 0}),
+                         ParamName());
 
 TEST(RecoveryFile, BytesAfterTheChecksumAreRefused) {
   std::vector<uint8_t> bytes = EncodeRecoveryFile(SampleWork());
