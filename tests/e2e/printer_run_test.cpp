@@ -110,27 +110,34 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 
 // The slow reader as the target of --printer: 2 KB a second into `out`.
 std::string SlowReaderCommand(const fs::path& out, const fs::path& pid_file) {
-  return std::string("'") + KORVIDEX_SLOW_READER + "' 2048 '" + out.string() + "' '" + pid_file.string() + "'";
+  return std::string("exec '") + KORVIDEX_SLOW_READER + "' 2048 '" + out.string() + "' '" + pid_file.string() + "'";
 }
 
-// Esc while the printer takes the last of a job drops what is left: the editor is back at
-// once, without a message, the reader is gone, and the status says the job was stopped.
-// The keys come once the reader has taken its first kilobyte; the bound on the answer is
-// far from the minute the job would take, and generous for a loaded machine.
+// A job that runs for more than two seconds shows how far it has come; Esc while the
+// printer takes the last of it drops what is left: the editor is back at once, without a
+// message, the reader is gone, and the status says the job was stopped. The keys come once
+// the reader has taken 5 KB (two and a half seconds); the bound on the answer is far from the minute
+// the job would take, and generous for a loaded machine.
 TEST(SlowPrinterRun, EscWhileTheJobDrainsEndsItAtOnce) {
   ProgramRun run;
   const fs::path out = run.data() / "printed";
   const fs::path pid_file = run.data() / "printer-group";
   run.machine().printer.Map("LPT1", {PrinterTarget::Kind::Command, SlowReaderCommand(out, pid_file)});
   std::optional<std::chrono::steady_clock::time_point> released;
+  std::string status_while_printing;
   run.host().HoldKeysAfter(kKeysToAFastJob, [&] {
-    if (FileSize(out) < 1024) return false;
-    if (!released) released = std::chrono::steady_clock::now();
+    if (FileSize(out) < 5 * 1024) return false;
+    if (!released) {
+      released = std::chrono::steady_clock::now();
+      status_while_printing = run.editor().status.published;
+    }
     return true;
   });
   run.Run(std::string(kStartUp) + "F8 f Enter Esc Esc");
   ASSERT_TRUE(released.has_value());
   EXPECT_LT(SecondsSince(*released), 2.0) << "the job was not dropped at once";
+  EXPECT_TRUE(status_while_printing.starts_with("Printing: ")) << status_while_printing;
+  EXPECT_NE(status_while_printing.find(" KB of 124 KB sent"), std::string::npos) << status_while_printing;
   EXPECT_TRUE(GroupIsGone(pid_file));
   EXPECT_LT(FileSize(out), 20000u) << "what was buffered still went out";
   EXPECT_TRUE(run.host().messages.empty());

@@ -393,7 +393,7 @@ double SecondsSince(std::chrono::steady_clock::time_point start) {
 // The slow reader as a shell command line: RATE bytes a second into `out`, its group into
 // `pid_file`.
 std::string SlowReader(int rate, const fs::path& out, const fs::path& pid_file) {
-  return std::string("'") + KORVIDEX_SLOW_READER + "' " + std::to_string(rate) + " '" + out.string() + "' '" +
+  return std::string("exec '") + KORVIDEX_SLOW_READER + "' " + std::to_string(rate) + " '" + out.string() + "' '" +
          pid_file.string() + "'";
 }
 
@@ -414,7 +414,7 @@ TEST_P(SlowPrinter, ThatKeepsTakingBytesIsWaitedForPastTheStallLimit) {
   for (size_t i = 0; i < job.size(); ++i) job[i] = static_cast<uint8_t>(i * 7);
   std::optional<FakeLp> lp;
   if (GetParam() == SlowTarget::Lp) {
-    lp.emplace(root_, "0", "exec " + reader);
+    lp.emplace(root_, "0", reader);
     printer_.Map("LPT1", ParsePrinterTarget("lp:"));
   } else {
     printer_.Map("LPT1", ParsePrinterTarget("|" + reader));
