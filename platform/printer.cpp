@@ -45,10 +45,6 @@ constexpr size_t kBufferBytes = size_t{256} << 10;
 constexpr int kWaitStepMs = 15;
 // How long an ended command gets to go after SIGTERM before its group is killed.
 constexpr double kTerminateGraceS = 0.25;
-// What a pipe to a command holds: a page, so that bytes the command has not read are few
-// and its progress shows at once (a command such as cat, which reads what there is, takes
-// a page at a time and is seen taking it).
-constexpr int kPipeBytes = 4096;
 // The first line of what lp says on its standard error is kept, up to this much of it.
 constexpr size_t kErrorTextBytes = 4096;
 
@@ -173,6 +169,10 @@ Spawned SpawnReader(const std::vector<std::string>& arguments, Lookup lookup, Er
     Refuse(reason, dos_code::kDeviceFault, "cannot make a pipe");
   }
 #ifdef F_SETPIPE_SZ
+  // The pipe holds a page, so that bytes the command has not read are few and its progress
+  // shows at once: a command such as cat, which reads what there is, takes a page at a time
+  // and is seen taking it.
+  constexpr int kPipeBytes = 4096;
   ::fcntl(input[1], F_SETPIPE_SZ, kPipeBytes);
 #endif
   posix_spawn_file_actions_t actions;
