@@ -106,10 +106,12 @@ void NoteEsc(EscPresses& presses, bool bands_sent) {
 }
 
 // Reads the keyboard once per emitted cell, as the head works through the band. Every key
-// read is used up; Esc among them counts. A window's input is looked at every few
-// milliseconds only, which keeps a printout from costing more in a window than headless.
+// read is used up; Esc among them counts. Once the job is to be dropped nothing more is
+// read, so that what comes after (the exit key of a window's close) reaches the editor. A
+// window's input is looked at every few milliseconds only, which keeps a printout from
+// costing more in a window than headless.
 void ReadKeysDuringBand(Editor& editor, int cells, EscPresses& presses) {
-  for (int cell = 0; cell < cells; ++cell) {
+  for (int cell = 0; cell < cells && !presses.drop; ++cell) {
     if (editor.machine.ReadKeyWhileBusy().Is(key::kEsc)) NoteEsc(presses, false);
   }
 }
