@@ -465,10 +465,7 @@ class Job final : public PrinterJob {
       Record(reason_.empty() ? "not ready" : reason_);
       throw;
     }
-    if (dropped_) {
-      dropped_ = false;
-      Drop();
-    }
+    if (drop_asked_) Drop();
   }
 
   void Keep(std::span<const uint8_t> bytes) {
@@ -533,7 +530,7 @@ class Job final : public PrinterJob {
     progress.rows_total = pdf_rows_total_;
     progress.running_s = SecondsSince(opened_);
     if (context_.watcher(progress) == JobWatch::GoOn) return true;
-    dropped_ = true;
+    drop_asked_ = true;
     return false;
   }
 
@@ -545,8 +542,10 @@ class Job final : public PrinterJob {
       outlet.Send();
       if (outlet.Pending() > 0 && !Wait(stage, outlet.fd())) return false;
     }
-    // The pipe empties at the command's pace; it is watched, not waited on blindly.
+    // The pipe empties at the command's pace; it is watched, not waited on blindly. A
+    // command that ends before it has read everything stopped reading.
     while (outlet.InPipe() > 0) {
+      if (outlet.HasCommand() && outlet.Ended()) Refuse(reason_, dos_code::kDeviceFault, Who() + "stopped reading");
       if (!Wait(stage, -1)) return false;
     }
     outlet.CloseInput();
@@ -613,7 +612,7 @@ class Job final : public PrinterJob {
     }
     if (plan_.lp_printer) {
       HandToLp(in_memory);
-      if (dropped_) return false;
+      if (drop_asked_) return false;
       written.push_back("lp:" + *plan_.lp_printer);
       return true;
     }
@@ -685,6 +684,7 @@ class Job final : public PrinterJob {
   std::vector<uint8_t> kept_;
   bool closed_ = false;
   bool failed_ = false;
+  bool drop_asked_ = false;  // by the watcher, in the middle of a step
   bool dropped_ = false;
 };
 

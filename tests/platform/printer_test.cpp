@@ -592,18 +592,21 @@ TEST_F(PrinterTest, AJobThatCannotBeHandedOnSaysWhy) {
   struct Case {
     const char* what;
     std::string target;
+    size_t job_bytes;
     const char* reason;
   };
   const std::vector<Case> cases = {
-      {"folder", "/sys/korvidex-prints/", "folder not writable"},
-      {"exit", "|cat >/dev/null; exit 4", "exit status 4"},
-      {"stopped reading", "|head -c 1 >/dev/null", "stopped reading"},
+      {"folder", "/sys/korvidex-prints/", 10, "folder not writable"},
+      {"exit", "|cat >/dev/null; exit 4", 10, "exit status 4"},
+      {"stopped reading", "|head -c 1 >/dev/null", 1 << 20, "stopped reading"},
+      // A job that fits in the pipe, left there by a command that ends: no stall to wait for.
+      {"ended unread", "|sleep 0.2", 100, "stopped reading"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     printer_.Map("LPT1", ParsePrinterTarget(c.target));
     ::testing::internal::CaptureStderr();
-    EXPECT_NE(Print("LPT1", std::vector<uint8_t>(1 << 20, 1)), 0);
+    EXPECT_NE(Print("LPT1", std::vector<uint8_t>(c.job_bytes, 1)), 0);
     const std::string said = ::testing::internal::GetCapturedStderr();
     EXPECT_EQ(printer_.LastFailure().reason, c.reason);
     EXPECT_NE(said.find(std::string(": ") + c.reason + "\n"), std::string::npos) << said;
