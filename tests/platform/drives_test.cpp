@@ -294,7 +294,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A program that sets the folder's modification time back still changes its status time.
         StampCase{"StatusChangedSince", kFine, kChangedAt + kSecond, FolderStamp{7, 42, kChangedAt, kChangedAt + 1}, false},
         StampCase{"AnotherFolderInItsPlace", kFine, kChangedAt + kSecond, FolderStamp{7, 43, kChangedAt, kChangedAt}, false}),
-    [](const ::testing::TestParamInfo<StampCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 // Another program (or the program itself) changes drive A's folder after it was listed:
 // right after the listing, within the step of the folder's times, or once they have settled,
@@ -366,10 +366,7 @@ TEST_P(DrivesListingRefresh, SeesWhatTheProgramWroteItself) {
 
 INSTANTIATE_TEST_SUITE_P(Timings, DrivesListingRefresh,
                          ::testing::Values(ChangeTiming::RightAfterTheListing, ChangeTiming::AfterTheFolderSettled),
-                         [](const ::testing::TestParamInfo<ChangeTiming>& case_info) {
-                           return case_info.param == ChangeTiming::RightAfterTheListing ? "RightAfterTheListing"
-                                                                                   : "AfterTheFolderSettled";
-                         });
+                         ParamName());
 
 TEST_F(DrivesTest, BadPatternsAreRefused) {
   for (const char* pattern : {"../*", "a/*.*", "*.*.*", ".*", "TOOLONGNM.*", "*.ABCD", "A B.*"}) {
