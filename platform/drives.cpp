@@ -335,18 +335,24 @@ std::vector<uint8_t> Drives::ReadFile(std::string_view dos_name, size_t max_byte
   if (file.is_directory) Fail(dos_code::kPathAccessError);
   FileDescriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Read));
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 14];
-  while (bytes.size() < max_bytes) {
-    const size_t wanted = std::min(sizeof chunk, max_bytes - bytes.size());
-    const ssize_t got = ::read(fd.get(), chunk, wanted);
+  // Read straight into the result, sized by the file's length and one byte more, so that a
+  // file that keeps its length is read without growing the buffer to find its end.
+  struct stat status{};
+  const size_t length = ::fstat(fd.get(), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  constexpr size_t kLeastBuffer = 1 << 14;
+  std::vector<uint8_t> bytes(std::min(max_bytes, std::max(length + 1, kLeastBuffer)));
+  size_t used = 0;
+  while (used < max_bytes) {
+    if (used == bytes.size()) bytes.resize(std::min(max_bytes, 2 * bytes.size()));
+    const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(CodeForErrno(errno, Access::Read));
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    used += static_cast<size_t>(got);
   }
+  bytes.resize(used);
   return bytes;
 }
 
