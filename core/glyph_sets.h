@@ -71,6 +71,12 @@ class GlyphSets {
     } resync{*this, id};
     return load(std::span<uint16_t, kSetWords>(id == GlyphSetId::Main ? main_ : user_));
   }
+  // Every glyph of both sets blank, as before anything is loaded.
+  void Clear() {
+    main_.fill(0);
+    user_.fill(0);
+    cells_.fill(0);
+  }
   void LoadSet(GlyphSetId id, std::span<const uint16_t, kSetWords> words) {
     LoadSet(id, [words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }

@@ -237,9 +237,11 @@ constexpr int kRowRun = kWordsPerRow;
 }  // namespace
 
 ScreenHistory::ScreenHistory()
-    : picture_(std::make_unique<std::array<uint8_t, kVideoBytes>>()),
+    // Both buffers are written before they are read: left as they come, their pages are only
+    // touched once bitmap mode records a step.
+    : picture_(std::make_unique_for_overwrite<std::array<uint8_t, kVideoBytes>>()),
       scratch_(std::make_unique<Screen>()),
-      band_block_(std::make_unique<std::array<uint16_t, 2 + kVideoBytes / 2>>()) {}
+      band_block_(std::make_unique_for_overwrite<std::array<uint16_t, 2 + kVideoBytes / 2>>()) {}
 
 Screen& ScreenHistory::Scratch(const Screen& screen) {
   *scratch_ = screen;

@@ -20,9 +20,7 @@ void ResetCellBlock(CellBlock& block) {
 
 void SetInitialState(Editor& editor) {
   // The large tables are cleared in place: they are far too big for temporaries.
-  for (const GlyphSetId id : {GlyphSetId::Main, GlyphSetId::User}) {
-    editor.glyphs.LoadSet(id, [](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
-  }
+  editor.glyphs.Clear();
   for (CellGrid& drawing : editor.drawing_store.drawings) drawing.cells.fill(0);
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);
