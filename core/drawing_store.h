@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/glyph_sets.h"
+#include "core/zeroed_table.h"
 
 namespace korvidex {
 
@@ -25,8 +26,16 @@ struct CellGrid {
   GlyphCode At(int row, int column) const { return cells[row + kDrawingRows * column]; }
 };
 
+// Copies `from` into `to` a page's worth of cells at a time, writing only where they differ:
+// the copy of a blank drawing onto a blank one (every baseline at start-up) writes nothing,
+// so the pages of a table that has not been written yet stay untouched.
+void CopyCells(CellGrid& to, const CellGrid& from);
+// Blanks every cell, writing only where one is not blank yet.
+void ClearCells(CellGrid& grid);
+
+// The eight drawings, on the heap: the drawings that are never written take no memory.
 struct DrawingStore {
-  std::array<CellGrid, kDrawingCount> drawings{};
+  ZeroedTable<CellGrid, kDrawingCount> drawings;
 
   GlyphCode& Cell(int drawing, int row, int column) { return drawings[drawing].At(row, column); }
   GlyphCode Cell(int drawing, int row, int column) const { return drawings[drawing].At(row, column); }

@@ -55,7 +55,7 @@ DrawingHistory::DrawingHistory() : state_(std::make_unique<State>()) {}
 
 void DrawingHistory::CopyState(const Editor& editor) {
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    state_->drawings.drawings[drawing] = editor.drawing_store.drawings[drawing];
+    CopyCells(state_->drawings.drawings[drawing], editor.drawing_store.drawings[drawing]);
     state_->names[drawing] = editor.drawing_names[drawing];
   }
   state_->user_glyphs = editor.glyphs.UserSet();
@@ -239,8 +239,8 @@ constexpr int kRowRun = kWordsPerRow;
 ScreenHistory::ScreenHistory()
     // Both buffers are written before they are read: left as they come, their pages are only
     // touched once bitmap mode records a step. The scratch screen is made when first needed.
-    : picture_(std::make_unique_for_overwrite<std::array<uint8_t, kVideoBytes>>()),
-      band_block_(std::make_unique_for_overwrite<std::array<uint16_t, 2 + kVideoBytes / 2>>()) {}
+    : picture_(new std::array<uint8_t, kVideoBytes>),
+      band_block_(new std::array<uint16_t, 2 + kVideoBytes / 2>) {}
 
 Screen& ScreenHistory::Scratch(const Screen& screen) {
   if (scratch_ == nullptr) {

@@ -5,7 +5,7 @@
 namespace korvidex {
 
 void MarkDrawingSaved(Editor& editor, int drawing) {
-  editor.saved_work.drawings[drawing] = editor.drawing_store.drawings[drawing];
+  CopyCells(editor.saved_work.drawings[drawing], editor.drawing_store.drawings[drawing]);
   editor.saved_work.names[drawing] = editor.drawing_names[drawing];
 }
 

@@ -16,7 +16,7 @@ struct Editor;
 // copy keeps; comparing contents rather than counting commands keeps the rule independent of
 // how a command changes a drawing.
 struct SavedWork {
-  std::array<CellGrid, kDrawingCount> drawings{};
+  ZeroedTable<CellGrid, kDrawingCount> drawings;
   std::array<std::string, kDrawingCount> names{};
   GlyphSetStorage user_glyph_set{};
   int16_t highest_installed_code = 0;

@@ -19,9 +19,10 @@ void ResetCellBlock(CellBlock& block) {
 }  // namespace
 
 void SetInitialState(Editor& editor) {
-  // The large tables are cleared in place: they are far too big for temporaries.
+  // The large tables are cleared in place: they are far too big for temporaries. The drawings
+  // are written only where they are not blank, so that a new editor's stay untouched.
   editor.glyphs.Clear();
-  for (CellGrid& drawing : editor.drawing_store.drawings) drawing.cells.fill(0);
+  for (CellGrid& drawing : editor.drawing_store.drawings) ClearCells(drawing);
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);
   editor.drawing_names.fill("hlp");
