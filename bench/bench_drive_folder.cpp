@@ -5,12 +5,10 @@
 
 #include <benchmark/benchmark.h>
 #include <dirent.h>
-#include <sys/stat.h>
 
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
-#include <ctime>
 #include <filesystem>
 #include <memory>
 #include <string>
@@ -62,7 +60,7 @@ class CrowdedDataFolder {
       return;
     }
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
-    while (!Settled(drive_a)) {
+    while (!FolderHasSettled(drive_a)) {
       if (std::chrono::steady_clock::now() > deadline) {
         error_ = "the drive folder's times did not settle";
         return;
@@ -83,16 +81,6 @@ class CrowdedDataFolder {
   }
 
  private:
-  static bool Settled(const fs::path& folder) {
-    struct stat status{};
-    if (::stat(folder.c_str(), &status) != 0) return false;
-    const auto ns = [](const struct timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; };
-    const FolderStamp stamp{status.st_dev, status.st_ino, ns(status.st_mtim), ns(status.st_ctim)};
-    struct timespec now{};
-    ::clock_gettime(CLOCK_REALTIME, &now);
-    return ListingStillCurrent(stamp, ns(now), stamp);
-  }
-
   ShippedDataFolder shipped_;
   std::string error_;
 };

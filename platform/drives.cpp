@@ -235,12 +235,28 @@ std::array<char, kBaseChars + kExtensionChars> PaddedFields(std::string_view nam
 
 }  // namespace
 
-FolderStamp Drives::ReadyStamp(char letter) const {
-  const fs::path& folder = Folder(letter);
+namespace {
+
+// The stamp of an existing folder; nothing for a path that is missing or no folder.
+std::optional<FolderStamp> StampOf(const fs::path& folder) {
   struct stat status{};
-  if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) Fail(dos_code::kDiskNotReady);
-  return {static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino), Nanoseconds(status.st_mtim),
-          Nanoseconds(status.st_ctim)};
+  if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return FolderStamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                     Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
+}
+
+}  // namespace
+
+bool FolderHasSettled(const std::filesystem::path& folder) {
+  const int64_t now_ns = NowNs();
+  const std::optional<FolderStamp> stamp = StampOf(folder);
+  return stamp && ListingStillCurrent(*stamp, now_ns, *stamp);
+}
+
+FolderStamp Drives::ReadyStamp(char letter) const {
+  const std::optional<FolderStamp> stamp = StampOf(Folder(letter));
+  if (!stamp) Fail(dos_code::kDiskNotReady);
+  return *stamp;
 }
 
 void Drives::ForgetListing(char letter) const {

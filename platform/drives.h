@@ -67,6 +67,9 @@ inline constexpr int64_t kFineSettleNs = 100'000'000;           // times with on
 // Whether a listing read at `read_at_ns` (the clock just before `listed` was taken) still
 // shows the folder that now carries `now`.
 bool ListingStillCurrent(const FolderStamp& listed, int64_t read_at_ns, const FolderStamp& now);
+// Whether a listing of `folder` read now would be trusted: its last change lies far enough
+// back. False for a folder that cannot be looked at.
+bool FolderHasSettled(const std::filesystem::path& folder);
 
 // Drives A to D mapped onto host folders. A DOS name "X:NAME.EXT" is resolved inside drive
 // X's folder only: it is checked as an 8.3 name (no separators, wildcards or device names),

@@ -5,7 +5,6 @@
 #include <unistd.h>
 
 #include <chrono>
-#include <ctime>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -318,13 +317,7 @@ class DrivesListingRefresh : public DrivesTest, public ::testing::WithParamInter
     if (GetParam() == ChangeTiming::RightAfterTheListing) return;
     const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
     while (std::chrono::steady_clock::now() < deadline) {
-      struct stat folder{};
-      ASSERT_EQ(::stat((root_ / "A").c_str(), &folder), 0);
-      const auto ns = [](const struct timespec& time) { return int64_t{time.tv_sec} * kSecond + time.tv_nsec; };
-      const FolderStamp stamp{folder.st_dev, folder.st_ino, ns(folder.st_mtim), ns(folder.st_ctim)};
-      struct timespec now{};
-      ::clock_gettime(CLOCK_REALTIME, &now);
-      if (ListingStillCurrent(stamp, ns(now), stamp)) return;
+      if (FolderHasSettled(root_ / "A")) return;
       std::this_thread::sleep_for(std::chrono::milliseconds(10));
     }
     FAIL() << "the folder's times did not settle";
