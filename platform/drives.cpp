@@ -233,10 +233,6 @@ std::array<char, kBaseChars + kExtensionChars> PaddedFields(std::string_view nam
   return padded;
 }
 
-}  // namespace
-
-namespace {
-
 // The stamp of an existing folder; nothing for a path that is missing or no folder.
 std::optional<FolderStamp> StampOf(const fs::path& folder) {
   struct stat status{};
