@@ -1,7 +1,6 @@
 #include "core/drawing_store.h"
 
 #include <algorithm>
-#include <cstring>
 
 namespace korvidex {
 
@@ -10,15 +9,6 @@ namespace {
 constexpr size_t kRunCells = 4096 / sizeof(GlyphCode);  // a page's worth
 
 }  // namespace
-
-void CopyCells(CellGrid& to, const CellGrid& from) {
-  for (size_t first = 0; first < to.cells.size(); first += kRunCells) {
-    const size_t count = std::min(kRunCells, to.cells.size() - first);
-    if (std::memcmp(&to.cells[first], &from.cells[first], count * sizeof(GlyphCode)) != 0) {
-      std::memcpy(&to.cells[first], &from.cells[first], count * sizeof(GlyphCode));
-    }
-  }
-}
 
 void ClearCells(CellGrid& grid) {
   for (size_t first = 0; first < grid.cells.size(); first += kRunCells) {

@@ -26,11 +26,8 @@ struct CellGrid {
   GlyphCode At(int row, int column) const { return cells[row + kDrawingRows * column]; }
 };
 
-// Copies `from` into `to` a page's worth of cells at a time, writing only where they differ:
-// the copy of a blank drawing onto a blank one (every baseline at start-up) writes nothing,
-// so the pages of a table that has not been written yet stay untouched.
-void CopyCells(CellGrid& to, const CellGrid& from);
-// Blanks every cell, writing only where one is not blank yet.
+// Blanks every cell, a page's worth at a time and writing only where one is not blank yet,
+// so that the pages of a table that has not been written to stay untouched.
 void ClearCells(CellGrid& grid);
 
 // The eight drawings, on the heap: the drawings that are never written take no memory.

@@ -19,19 +19,16 @@ void ResetCellBlock(CellBlock& block) {
 }  // namespace
 
 void SetInitialState(Editor& editor) {
-  // The large tables are cleared in place: they are far too big for temporaries. The drawings
-  // are written only where they are not blank, so that a new editor's stay untouched.
-  editor.glyphs.Clear();
-  for (CellGrid& drawing : editor.drawing_store.drawings) ClearCells(drawing);
+  // The large tables are cleared in place: they are far too big for temporaries.
+  editor.main_glyphs.Clear();
+  editor.document.Reset();
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);
-  editor.drawing_names.fill("hlp");
   editor.active_drawing = 0;
   editor.column_limit = kLargeColumnLimit;
   editor.view_origin = ViewOrigin{};
   editor.area_mark = AreaMark{};
   editor.area_extent = AreaExtent{};
-  editor.highest_installed_code = kHighestInstalledStart;
   editor.user_set_load_failed = false;
 
   editor.settings = Settings{};
@@ -70,7 +67,8 @@ void SetInitialState(Editor& editor) {
   bitmap.circle_start_angle = 0;
   editor.select_box = SelectBox{};
 
-  editor.drawing_history.Restart();
+  editor.document_history.Restart();
+  editor.running_command = CommandKind::Step;
   editor.screen_history.Restart();
   RemoveHandler(editor);
 }

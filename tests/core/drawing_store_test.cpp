@@ -7,7 +7,7 @@
 namespace korvidex {
 namespace {
 
-// Cells in the first page's worth, across a page boundary and in the last, short one.
+// Cells in the first page's worth, on both sides of a page boundary and in the last, short one.
 constexpr int kMarkedWords[] = {0, 2047, 2048, 6000, kDrawingWords - 1};
 
 CellGrid Marked(GlyphCode first) {
@@ -28,14 +28,8 @@ TEST(DrawingStore, StartsBlankAndKeepsWhatIsWritten) {
   EXPECT_EQ(copy.Cell(0, 0, 0), 0);
 }
 
-TEST(DrawingStore, CopyCellsAndClearCellsReachEveryCell) {
-  auto grid = std::make_unique<CellGrid>(Marked(100));
-  CopyCells(*grid, Marked(-300));
-  EXPECT_EQ(grid->cells, Marked(-300).cells);
-  CopyCells(*grid, CellGrid{});
-  EXPECT_EQ(grid->cells, CellGrid{}.cells);
-
-  *grid = Marked(8191);
+TEST(DrawingStore, ClearCellsReachesEveryCell) {
+  auto grid = std::make_unique<CellGrid>(Marked(-300));
   ClearCells(*grid);
   EXPECT_EQ(grid->cells, CellGrid{}.cells);
 }
