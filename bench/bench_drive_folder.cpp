@@ -95,7 +95,7 @@ bool RunWith(const CrowdedDataFolder& data, std::string_view script, const char*
   auto editor = std::make_unique<Editor>(*machine);
   RunProgram(*editor);
   benchmark::DoNotOptimize(machine->screen.Video().data());
-  return editor->drawing_names[0] == expected_name;
+  return editor->document.Name(0) == expected_name;
 }
 
 void BM_StartupWithFilesOnDriveA(benchmark::State& state) {
@@ -137,12 +137,12 @@ void BM_F3LoadWithFilesOnDriveA(benchmark::State& state) {
   const CrowdedDataFolder data(static_cast<int>(state.range(0)));
   if (!data.error().empty()) return state.SkipWithError(data.error().c_str());
   StartedEditor started(data);
-  started.editor->drawing_names[0] = "dic";
+  started.editor->document.SetName(0, "dic");
   for (auto _ : state) {
     started.host.AddScript("Enter");
     LoadDrawing(*started.editor);
   }
-  const auto& cells = started.editor->drawing_store.drawings[0].cells;
+  const auto& cells = started.editor->document.Drawing(0).cells;
   if (std::all_of(cells.begin(), cells.end(), [](GlyphCode code) { return code == 0; })) {
     state.SkipWithError("nothing was loaded");
   }
