@@ -126,16 +126,50 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
 }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+// The page's compression and checksum (web/png_output.cpp).
+bool ZlibCompress(std::span<const uint8_t> data, std::vector<uint8_t>& compressed);
+uint32_t Crc32(std::span<const uint8_t> data);
+#endif
+
 namespace {
 
-#if defined(__EMSCRIPTEN__)
-#elif defined(KORVIDEX_HAVE_LIBDEFLATE)
+#if defined(KORVIDEX_HAVE_LIBDEFLATE)
 
 // libdeflate's middle level: smaller files than zlib's best for these pictures, in a
 // fraction of its time.
 constexpr int kCompressionLevel = 6;
 // Input that compresses by more than this is regular enough for zlib's best level.
 constexpr size_t kRegularRatio = 64;
+
+uint32_t Crc32(std::span<const uint8_t> data) { return libdeflate_crc32(0, data.data(), data.size()); }
+
+bool ZlibCompress(std::span<const uint8_t> data, std::vector<uint8_t>& compressed) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
+  if (compressor == nullptr) return false;
+  compressed.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+  const size_t compressed_size = libdeflate_zlib_compress(compressor, data.data(), data.size(), compressed.data(), compressed.size());
+  libdeflate_free_compressor(compressor);
+  if (compressed_size == 0) return false;
+  compressed.resize(compressed_size);
+  // A picture of long exact repeats (a regular pattern printed over a page) shrinks
+  // further under zlib's exhaustive search, which is quick on such input: try it too and
+  // keep the smaller.
+  if (compressed_size * kRegularRatio < data.size()) {
+    std::vector<uint8_t> exhaustive(compressBound(static_cast<uLong>(data.size())));
+    auto exhaustive_size = static_cast<uLongf>(exhaustive.size());
+    if (compress2(exhaustive.data(), &exhaustive_size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) == Z_OK &&
+        exhaustive_size < compressed.size()) {
+      exhaustive.resize(exhaustive_size);
+      compressed = std::move(exhaustive);
+    }
+  }
+  return true;
+}
+
+#endif
+
+#if defined(KORVIDEX_HAVE_LIBDEFLATE) || defined(__EMSCRIPTEN__)
 
 void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
@@ -147,32 +181,14 @@ void AppendChunk(std::vector<uint8_t>& file, const char (&type)[5], std::span<co
   const size_t type_at = file.size();
   file.insert(file.end(), type, type + 4);
   file.insert(file.end(), data.begin(), data.end());
-  AppendBigEndian(file, libdeflate_crc32(0, &file[type_at], 4 + data.size()));
+  AppendBigEndian(file, Crc32(std::span<const uint8_t>(&file[type_at], 4 + data.size())));
 }
 
 // The file: signature, header, palette, the compressed scanlines, end.
 bool EncodePalettePng(int width, int height, int bit_depth, std::span<const Rgb> palette,
                       std::span<const uint8_t> scanlines, std::vector<uint8_t>& file) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
-  if (compressor == nullptr) return false;
-  std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, scanlines.size()));
-  const size_t compressed_size =
-      libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), compressed.data(), compressed.size());
-  libdeflate_free_compressor(compressor);
-  if (compressed_size == 0) return false;
-  compressed.resize(compressed_size);
-  // A picture of long exact repeats (a regular pattern printed over a page) shrinks
-  // further under zlib's exhaustive search, which is quick on such input: try it too and
-  // keep the smaller.
-  if (compressed_size * kRegularRatio < scanlines.size()) {
-    std::vector<uint8_t> exhaustive(compressBound(static_cast<uLong>(scanlines.size())));
-    auto exhaustive_size = static_cast<uLongf>(exhaustive.size());
-    if (compress2(exhaustive.data(), &exhaustive_size, scanlines.data(), static_cast<uLong>(scanlines.size()), Z_BEST_COMPRESSION) == Z_OK &&
-        exhaustive_size < compressed.size()) {
-      exhaustive.resize(exhaustive_size);
-      compressed = std::move(exhaustive);
-    }
-  }
+  std::vector<uint8_t> compressed;
+  if (!ZlibCompress(scanlines, compressed)) return false;
 
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.assign(std::begin(kSignature), std::end(kSignature));
@@ -224,17 +240,6 @@ bool WritePaletteRows(std::FILE* file, int width, int height, int bit_depth, con
 // bits a pixel as the palette needs, leftmost pixel in the top bits.
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* numbers,
                      std::span<const Rgb> palette, std::string& error) {
-#if defined(__EMSCRIPTEN__)
-  // The browser's encoder takes the colours themselves.
-  std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  for (size_t index = 0, at = 0; index < rgb.size() / 3; ++index) {
-    const Rgb& colour = palette[numbers[index]];
-    rgb[at++] = colour.r;
-    rgb[at++] = colour.g;
-    rgb[at++] = colour.b;
-  }
-  return WriteRgbPng(path, width, height, rgb.data(), error);
-#else
   const int colour_count = static_cast<int>(palette.size());
   const int bit_depth = colour_count <= 2 ? 1 : colour_count <= 4 ? 2 : colour_count <= 16 ? 4 : 8;
   const int per_byte = 8 / bit_depth;
@@ -256,7 +261,7 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
     }
   }
 
-#if defined(KORVIDEX_HAVE_LIBDEFLATE)
+#if defined(KORVIDEX_HAVE_LIBDEFLATE) || defined(__EMSCRIPTEN__)
   std::vector<uint8_t> png;
   if (!EncodePalettePng(width, height, bit_depth, palette, scanlines, png)) {
     error = "cannot compress the picture";
@@ -271,7 +276,6 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
   return WriteFile(path, error, [&](std::FILE* file) {
     return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
   });
-#endif
 #endif
 }
 

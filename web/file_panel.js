@@ -7,7 +7,7 @@
 import { ask } from "./dialog.js";
 import { download } from "./download.js";
 import { drives, driveNameOf, filesOf, hasFile, readFile, removeFile, syncDrives, writeFile } from "./drives.js";
-import { program } from "./program.js";
+import { program, programStarted } from "./program.js";
 import { showDriveMessage } from "./status.js";
 
 const panel = document.getElementById("drives");
@@ -19,6 +19,7 @@ const body = table.tBodies[0];
 
 const actions = [];
 let descending = false;
+let shown = "";  // what the table shows, so that it is drawn again only when that changes
 
 // Adds an action to the file panel's rows: a button labelled `label` (with the tooltip
 // `title`) in the row of every file for which `appliesTo(drive, name)` holds, after the
@@ -56,6 +57,9 @@ export function refreshFiles() {
   const drive = currentDrive();
   const files = filesOf(drive);
   if (descending) files.reverse();
+  const showing = JSON.stringify([drive, descending, actions.length, files]);
+  if (showing === shown) return;
+  shown = showing;
   nameHeader.setAttribute("aria-sort", descending ? "descending" : "ascending");
   const place = placeName(drive);
   table.caption.textContent = `${place[0].toUpperCase()}${place.slice(1)}: ${files.length} ${files.length === 1 ? "file" : "files"}`;
@@ -87,6 +91,7 @@ export function refreshFiles() {
 // refused, and files that would replace one already in the drive are written only when the
 // user says so.
 export async function putFiles(files) {
+  await programStarted;
   const drive = currentDrive();
   const refused = [];
   const chosen = new Map();

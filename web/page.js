@@ -8,7 +8,7 @@ import "./keypad.js";
 import "./pointer.js";
 import { refreshFiles } from "./file_panel.js";
 import { pagePicture } from "./print_pictures.js";
-import { program } from "./program.js";
+import { program, setModule } from "./program.js";
 import { beep, canvas, figures, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
 import { showDriveMessage, showStatus } from "./status.js";
 
@@ -49,7 +49,7 @@ KorvidexModule({
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
 }).then((instance) => {
-  program.module = instance;
+  setModule(instance);
   refreshFiles();
 });
 focusScreen();

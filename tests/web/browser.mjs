@@ -95,7 +95,8 @@ export async function openPage(browser, url) {
   page.errors = errors;
   await page.setViewport({ width: 1100, height: 900 });
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0, { timeout: 20000 });
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.module,
+                             { polling: 20, timeout: 20000 });
   await page.focus("#screen");
   return page;
 }
@@ -261,5 +262,5 @@ export async function drivesSynced(page) {
   await page.waitForFunction(() => {
     const drives = window.korvidex.module && window.korvidex.module.korvidexDrives;
     return drives && !drives.dirty && !drives.syncing;
-  }, { timeout: 10000 });
+  }, { polling: 20, timeout: 10000 });
 }
