@@ -2,9 +2,10 @@
 // status, window keys) and wires the page's controls. Each part lives in a module of its
 // own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel),
 // keypad.js (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js
-// (page pictures of print jobs), status.js, dialog.js.
+// (page pictures of print jobs), offline.js (the service worker), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
 import "./keypad.js";
+import { keepSiteOffline } from "./offline.js";
 import "./pointer.js";
 import { refreshFiles } from "./file_panel.js";
 import { pagePicture } from "./print_pictures.js";
@@ -51,5 +52,6 @@ KorvidexModule({
 }).then((instance) => {
   setModule(instance);
   refreshFiles();
+  keepSiteOffline();
 });
 focusScreen();

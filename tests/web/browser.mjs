@@ -32,7 +32,9 @@ export function serveSite(folder = site) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+    // Closing ends the connections kept open too, so that the site is really gone.
+    const close = () => { server.close(); server.closeAllConnections(); };
+    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close }));
   });
 }
 

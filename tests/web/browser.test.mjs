@@ -369,6 +369,144 @@ both("a file is deleted only once the user confirms it", async () => {
   await closePage(page);
 });
 
+
+// Waits until the service worker runs the page and keeps every file of the site.
+async function siteKept(page) {
+  await page.waitForFunction(async () => {
+    if (!navigator.serviceWorker.controller) return false;
+    const names = await caches.keys();
+    return names.length === 1 && (await (await caches.open(names[0])).keys()).length > 10;
+  }, { polling: 100, timeout: 20000 });
+}
+
+test("a second visit starts with the server gone, and Chromium can install the page", async () => {
+  const server = await web.serveSite();
+  let page = await web.openPage(browser, server.url);
+  await siteKept(page);
+  const client = await page.createCDPSession();
+  assert.deepEqual((await client.send("Page.getInstallabilityErrors")).installabilityErrors, [], "installable");
+  const manifest = await client.send("Page.getAppManifest");
+  assert.deepEqual(manifest.errors, [], "the manifest reads without errors");
+  await page.close();
+  server.close();
+
+  page = await web.openPage(browser, server.url);
+  await web.sendKeys(page, kStartUp);
+  assert.deepEqual(await web.waitForPictures(page, [await web.decodedPng(page, web.nativeScreenshot(kStartUp, "offline"))]), [],
+                   "the editor, offline");
+  assert.deepEqual(page.errors, []);
+  await page.close();
+});
+
+test("a newer build is announced, and once it takes over its files replace the older cache", async () => {
+  const folder = web.temporaryFolder("site-copy");
+  fs.cpSync(web.site, folder, { recursive: true });
+  const server = await web.serveSite(folder);
+  const page = await web.openPage(browser, server.url);
+  await siteKept(page);
+  const [older] = await page.evaluate(() => caches.keys());
+  assert.equal(await page.$eval("#update-notice", (notice) => notice.hidden), true, "no notice while the build is the same");
+
+  // The next build: a changed style and a service worker of another version.
+  fs.appendFileSync(path.join(folder, "page.css"), "\n/* the next build */\n");
+  const worker = path.join(folder, "service_worker.js");
+  fs.writeFileSync(worker, fs.readFileSync(worker, "utf8").replace(/const version = "([^"]*)"/, 'const version = "$1-next"'));
+  await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
+  await page.waitForSelector("#update-notice:not([hidden])", { timeout: 20000 });
+
+  await page.click("#update-now");
+  await page.waitForFunction(async (old) => {
+    const names = await caches.keys();
+    return names.length === 1 && names[0] !== old && window.korvidex && window.korvidex.figures.frames > 0;
+  }, { polling: 100, timeout: 20000 }, older);
+  const style = await page.evaluate(async () => (await (await caches.match("page.css")).text()));
+  assert.match(style, /the next build/, "the new build's files are kept");
+  await page.close();
+  server.close();
+});
+
+// The rectangles of the screen and the keypad.
+async function layout(page) {
+  return page.evaluate(() => {
+    const box = (id) => { const r = document.getElementById(id).getBoundingClientRect(); return { left: r.left, right: r.right, top: r.top, bottom: r.bottom }; };
+    return { screen: box("screen"), keypad: box("keypad"), width: innerWidth, height: innerHeight, shown: !document.getElementById("keypad").hidden };
+  });
+}
+
+test("on a touch screen the keypad draws a keypad line with right Shift latched, and a tap on the screen is a click", async () => {
+  const page = await browser.newPage();
+  const server = await web.serveSite();
+  page.errors = [];
+  page.on("pageerror", (failure) => page.errors.push(String(failure)));
+  page.server = server;
+  await page.setViewport({ width: 1024, height: 768, hasTouch: true, isMobile: true });
+  await page.goto(server.url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.module, { polling: 20 });
+  await web.sendKeys(page, kStartUp);
+
+  const landscape = await layout(page);
+  assert.ok(landscape.shown, "the keypad shows on a touch screen");
+  assert.ok(landscape.keypad.left >= landscape.screen.right && landscape.keypad.right <= landscape.width &&
+            landscape.keypad.bottom <= landscape.height && landscape.screen.bottom <= landscape.height,
+            `beside the screen in a 1024 x 768 landscape: ${JSON.stringify(landscape)}`);
+
+  const tap = async (selector) => {
+    const box = await (await page.$(selector)).boundingBox();
+    await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
+    await web.settled(page);
+  };
+  // The cursor stands on window cell (18, 11) after the start-up.
+  const cell = await pagePoint(page, 8 * 30 + 4, 8 * 6 + 4);
+  await page.touchscreen.tap(cell.x, cell.y);
+  await web.settled(page);
+  const tapped = `${kStartUp}${times("Right", 12)}${times("Up", 5)}\n`;
+  assert.deepEqual(await web.waitForPictures(page, [await web.decodedPng(page, web.nativeScreenshot(tapped, "tap"))]), [],
+                   "the cursor where the tap was");
+
+  await tap('#keypad [data-code="ShiftRight"]');
+  for (const digit of [6, 6, 6, 2, 2]) await tap(`#keypad [data-code="Numpad${digit}"]`);
+  await tap('#keypad [data-code="ShiftRight"]');
+  const line = `${tapped}RShift+KP6 RShift+KP6 RShift+KP6 RShift+KP2 RShift+KP2\n`;
+  assert.deepEqual(await web.waitForPictures(page, [await web.decodedPng(page, web.nativeScreenshot(line, "keypad-line"))]), [],
+                   "the line the keys draw");
+  assert.equal(await page.$eval('#keypad [data-code="ShiftRight"]', (key) => key.getAttribute("aria-pressed")), "false",
+               "the second tap let right Shift go");
+
+  await page.setViewport({ width: 768, height: 1024, hasTouch: true, isMobile: true });
+  const portrait = await layout(page);
+  assert.ok(portrait.keypad.top >= portrait.screen.bottom && portrait.keypad.right <= portrait.width &&
+            portrait.keypad.bottom <= portrait.height, `below the screen in portrait: ${JSON.stringify(portrait)}`);
+  await closePage(page);
+});
+
+test("without a touch screen the Keypad button shows and hides the keypad", async () => {
+  const page = await freshPage();
+  assert.equal((await layout(page)).shown, false, "no keypad on a desktop at first");
+  await page.click("#keypad-button");
+  assert.equal((await layout(page)).shown, true);
+  assert.ok(await page.evaluate(() => document.activeElement === document.getElementById("screen")), "the keys stay on the screen");
+  await page.click("#keypad-button");
+  assert.equal((await layout(page)).shown, false);
+  await closePage(page);
+});
+
+// What the page fetched and when, from the browser's own record.
+both("the program is fetched from the first moment, and the zip library only when a .zip is asked for", async () => {
+  const page = await freshPage();
+  const fetched = () => page.evaluate(() => performance.getEntriesByType("resource").map((entry) => ({
+    name: new URL(entry.name).pathname.slice(1), start: entry.startTime, initiator: entry.initiatorType })));
+  const first = await fetched();
+  const wasm = first.find((entry) => entry.name === "korvidex.wasm");
+  const pageScript = first.find((entry) => entry.name === "page.js");
+  assert.ok(wasm && pageScript, `the program and the page's script were fetched: ${JSON.stringify(first)}`);
+  assert.equal(wasm.initiator, "link", "the program is fetched by the preload in the head, not after the scripts ran");
+  assert.ok(!first.some((entry) => entry.name === "fflate.js"), "no zip library before a .zip is asked for");
+  await page.click("#download-zip");
+  await web.downloaded(downloads, "korvidex-drive-A.zip");
+  assert.ok((await fetched()).some((entry) => entry.name === "fflate.js"), "the zip library once a .zip was asked for");
+  await closePage(page);
+});
+
 for (const browserKind of web.kinds) {
   describe(browserKind, () => {
     before(async () => {

@@ -1,8 +1,9 @@
-// PNG files in the web edition. Palette pictures (page pictures of print jobs, screens) are
-// written by the program's own PNG writer (platform/image_output.cpp), which takes its
-// compression from here: the page's zlib (the zip library, which the page loads before it
-// asks for a picture), or, where the page has none, zlib's stored blocks. A picture of more
-// than 256 colours goes through the browser's PNG encoder, on a canvas.
+// PNG files in the web build. Palette pictures (page pictures of print jobs, screens, the
+// page's icons) are written by the program's own PNG writer (image_output.cpp), which takes
+// its compression from here: the zlib the module is given as Module.korvidexZlib (the page's
+// zip library, which the page loads before it asks for a picture; node's zlib for the build
+// tools), or, without one, zlib's stored blocks. A picture of more than 256 colours goes
+// through the browser's PNG encoder, on a canvas.
 
 #include <emscripten.h>
 
