@@ -16,6 +16,7 @@ const table = document.getElementById("files");
 const nameHeader = document.getElementById("files-name");
 const sortButton = document.getElementById("files-sort");
 const body = table.tBodies[0];
+driveSelect.replaceChildren(...drives.map((drive) => new Option(drive.label, drive.id)));
 
 const actions = [];
 let descending = false;
@@ -133,7 +134,6 @@ addFileAction({
   },
 });
 
-driveSelect.replaceChildren(...drives.map((drive) => new Option(drive.label, drive.id)));
 driveSelect.addEventListener("change", () => { showDriveMessage(""); refreshFiles(); });
 sortButton.addEventListener("click", () => { descending = !descending; refreshFiles(); });
 document.getElementById("upload").addEventListener("change", (event) => {

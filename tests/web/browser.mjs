@@ -97,7 +97,7 @@ export async function openPage(browser, url) {
   page.errors = errors;
   await page.setViewport({ width: 1100, height: 900 });
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.module,
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.pageReady,
                              { polling: 20, timeout: 20000 });
   await page.focus("#screen");
   return page;

@@ -100,7 +100,7 @@ both("a saved drawing survives a reload and a browser restart with the same prof
   assert.deepEqual(await web.pageFile(page, "A", saved[0]), nativeBytes, "the page saved the native file's bytes");
 
   await page.reload({ waitUntil: "load" });
-  await page.waitForFunction(() => window.korvidex.figures.frames > 0, { polling: 20 });
+  await page.waitForFunction(() => window.korvidex.figures.frames > 0 && window.korvidex.pageReady, { polling: 20 });
   assert.deepEqual(await web.pageFile(page, "A", saved[0]), nativeBytes, "after a reload");
   await page.close();
 
@@ -441,7 +441,7 @@ test("on a touch screen the keypad draws a keypad line with right Shift latched,
   page.server = server;
   await page.setViewport({ width: 1024, height: 768, hasTouch: true, isMobile: true });
   await page.goto(server.url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.module, { polling: 20 });
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.pageReady, { polling: 20 });
   await web.sendKeys(page, kStartUp);
 
   const landscape = await layout(page);
@@ -501,6 +501,7 @@ both("the program is fetched from the first moment, and the zip library only whe
   assert.ok(wasm && pageScript, `the program and the page's script were fetched: ${JSON.stringify(first)}`);
   assert.equal(wasm.initiator, "link", "the program is fetched by the preload in the head, not after the scripts ran");
   assert.ok(!first.some((entry) => entry.name === "fflate.js"), "no zip library before a .zip is asked for");
+  fs.rmSync(path.join(downloads, "korvidex-drive-A.zip"), { force: true });
   await page.click("#download-zip");
   await web.downloaded(downloads, "korvidex-drive-A.zip");
   assert.ok((await fetched()).some((entry) => entry.name === "fflate.js"), "the zip library once a .zip was asked for");
