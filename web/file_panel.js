@@ -63,7 +63,7 @@ export function refreshFiles() {
   shown = showing;
   nameHeader.setAttribute("aria-sort", descending ? "descending" : "ascending");
   const place = placeName(drive);
-  table.caption.textContent = `${place[0].toUpperCase()}${place.slice(1)}: ${files.length} ${files.length === 1 ? "file" : "files"}`;
+  table.caption.textContent = `${place[0].toUpperCase()}${place.slice(1)} \u2014 ${files.length} ${files.length === 1 ? "file" : "files"}`;
   body.replaceChildren(...files.map((file) => {
     const row = document.createElement("tr");
     row.dataset.file = file.name;

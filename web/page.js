@@ -57,6 +57,12 @@ window.korvidex = {
 };
 
 KorvidexModule({
+  // The program's code, compiled since the head of the page was read.
+  instantiateWasm(imports, receive) {
+    window.korvidexWasm.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance))
+      .catch((failure) => showStatus(`The program could not be started: ${failure}`));
+    return {};
+  },
   korvidexPage: page,
   canvas,
   print: (text) => console.log(text),
