@@ -152,6 +152,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     result.options = options;
     return result;
   }
+  if (!args.empty() && args[0] == "nets") {
+    options.command = CliCommand::Nets;
+    result.options = options;
+    return result;
+  }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       options.command = CliCommand::Help;
@@ -214,6 +219,7 @@ std::string_view UsageText() {
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
          "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
+         "  korvidex nets DRAWING-FILE [--set e|g] [--format text|json|spice]\n"
          "  korvidex --keytest [window or --headless options]\n"
          "  korvidex --discard-recovery [--data DIR]\n"
          "  korvidex --help | --version\n"
@@ -241,7 +247,8 @@ std::string_view UsageText() {
          "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
          "\n"
          "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
-         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";
+         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run. nets: 0 every lead\n"
+         "connected, 3 some lead unconnected, 1 bad input.\n";
 }
 
 std::string_view VersionText() {

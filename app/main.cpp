@@ -13,6 +13,7 @@
 #include "app/data_folder.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
+#include "app/nets_command.h"
 #include "app/recovery_session.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
@@ -166,6 +167,8 @@ int Main(int argc, char** argv) {
       return RunRenderCommand(argc - 1, argv + 1);
     case CliCommand::RenderPrint:
       return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::Nets:
+      return RunNetsCommand(argc - 1, argv + 1);
     case CliCommand::DiscardRecovery: {
       std::filesystem::path data_dir = options.data_dir;
       if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));

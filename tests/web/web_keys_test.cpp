@@ -4,7 +4,6 @@
 #include <gtest/gtest.h>
 
 #include <string>
-#include <utility>
 
 #include "core/keyboard.h"
 #include "platform/key_translator.h"
@@ -29,10 +28,10 @@ struct PageKeyCase {
 
 void PrintTo(const PageKeyCase& c, std::ostream* os) {
   *os << (*c.code == '\0' ? "no code" : c.code);
-  for (const auto& [held, name] : {std::pair{c.modifiers.left_shift, " LShift"}, std::pair{c.modifiers.right_shift, " RShift"},
-                                   std::pair{c.modifiers.ctrl, " Ctrl"}, std::pair{c.modifiers.alt, " Alt"}}) {
-    if (held) *os << name;
-  }
+  if (c.modifiers.left_shift) *os << " LShift";
+  if (c.modifiers.right_shift) *os << " RShift";
+  if (c.modifiers.ctrl) *os << " Ctrl";
+  if (c.modifiers.alt) *os << " Alt";
 }
 
 class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
