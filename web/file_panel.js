@@ -103,8 +103,9 @@ export async function putFiles(files) {
   }
   const existing = [...chosen.keys()].filter((name) => hasFile(drive, name));
   if (existing.length > 0) {
-    const replace = await ask(`${existing.join(", ")} ${existing.length === 1 ? "is" : "are"} already in ${placeName(drive)}. Replace ${existing.length === 1 ? "it" : "them"}?`,
-                              "Replace", "Keep");
+    const one = existing.length === 1;
+    const question = `${existing.join(", ")} ${one ? "is" : "are"} already in ${placeName(drive)}. Replace ${one ? "it" : "them"}?`;
+    const replace = await ask(question, "Replace", "Keep");
     if (!replace) for (const name of existing) chosen.delete(name);
   }
   for (const [name, file] of chosen) writeFile(drive, name, new Uint8Array(await file.arrayBuffer()), file.lastModified);

@@ -1,10 +1,11 @@
 // The page around the program: starts it, hands it the page's services (screen, beep,
 // status, window keys) and wires the page's controls. What the first picture needs is loaded
 // with the page; the rest (the pointer, the keypad, the file panel, the offline worker) once
-// the program runs, so that it never holds the first picture back. Each part lives in a module of its
-// own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel),
-// keypad.js (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js
-// (page pictures of print jobs), offline.js (the service worker), status.js, dialog.js.
+// the program runs, so that it never holds the first picture back. Each part lives in a
+// module of its own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the
+// wheel), keypad.js (the on-screen keypad), file_panel.js (the drives' files),
+// print_pictures.js (page pictures of print jobs), offline.js (the service worker),
+// status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
 import { program, setModule } from "./program.js";
 import { beep, canvas, figures, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
