@@ -128,6 +128,11 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
 }
 #endif
 
+#if defined(__EMSCRIPTEN__)
+// The page's checksum; its CompressPicture is there too (platform/web_png_output.cpp).
+uint32_t Crc32(std::span<const uint8_t> data);
+#endif
+
 #if defined(KORVIDEX_HAVE_LIBDEFLATE)
 
 namespace {
@@ -178,8 +183,11 @@ bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compre
 
 namespace {
 
-#if defined(__EMSCRIPTEN__)
-#elif defined(KORVIDEX_HAVE_LIBDEFLATE)
+#if defined(KORVIDEX_HAVE_LIBDEFLATE)
+uint32_t Crc32(std::span<const uint8_t> data) { return libdeflate_crc32(0, data.data(), data.size()); }
+#endif
+
+#if defined(KORVIDEX_HAVE_LIBDEFLATE) || defined(__EMSCRIPTEN__)
 
 void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
@@ -191,7 +199,7 @@ void AppendChunk(std::vector<uint8_t>& file, const char (&type)[5], std::span<co
   const size_t type_at = file.size();
   file.insert(file.end(), type, type + 4);
   file.insert(file.end(), data.begin(), data.end());
-  AppendBigEndian(file, libdeflate_crc32(0, &file[type_at], 4 + data.size()));
+  AppendBigEndian(file, Crc32(std::span<const uint8_t>(&file[type_at], 4 + data.size())));
 }
 
 // The file: signature, header, palette, the compressed scanlines, end.
@@ -250,17 +258,6 @@ bool WritePaletteRows(std::FILE* file, int width, int height, int bit_depth, con
 // bits a pixel as the palette needs, leftmost pixel in the top bits.
 bool WritePalettePng(const std::string& path, int width, int height, const uint8_t* numbers,
                      std::span<const Rgb> palette, std::string& error) {
-#if defined(__EMSCRIPTEN__)
-  // The browser's encoder takes the colours themselves.
-  std::vector<unsigned char> rgb(static_cast<size_t>(width) * static_cast<size_t>(height) * 3);
-  for (size_t index = 0, at = 0; index < rgb.size() / 3; ++index) {
-    const Rgb& colour = palette[numbers[index]];
-    rgb[at++] = colour.r;
-    rgb[at++] = colour.g;
-    rgb[at++] = colour.b;
-  }
-  return WriteRgbPng(path, width, height, rgb.data(), error);
-#else
   const int colour_count = static_cast<int>(palette.size());
   const int bit_depth = colour_count <= 2 ? 1 : colour_count <= 4 ? 2 : colour_count <= 16 ? 4 : 8;
   const int per_byte = 8 / bit_depth;
@@ -282,7 +279,7 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
     }
   }
 
-#if defined(KORVIDEX_HAVE_LIBDEFLATE)
+#if defined(KORVIDEX_HAVE_LIBDEFLATE) || defined(__EMSCRIPTEN__)
   std::vector<uint8_t> png;
   if (!EncodePalettePng(width, height, bit_depth, palette, scanlines, png)) {
     error = "cannot compress the picture";
@@ -297,7 +294,6 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
   return WriteFile(path, error, [&](std::FILE* file) {
     return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
   });
-#endif
 #endif
 }
 

@@ -36,10 +36,9 @@ bool WriteIndexedPng(const std::string& path, int width, int height, std::span<c
 // at most 256 colours (any picture of the screen), as RGB otherwise. Decodes to the same.
 bool WriteCompactPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
 
-#ifndef __EMSCRIPTEN__
 // The zlib stream of a picture's packed rows, as compact as the PNG files are made: the
-// deflate stream of PNG image data and of a PDF's FlateDecode images.
+// deflate stream of PNG image data and of a PDF's FlateDecode images. The page takes it
+// from its own zlib (platform/web_png_output.cpp).
 bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed);
-#endif
 
 }  // namespace korvidex

@@ -71,7 +71,7 @@ function pngSize(bytes) {
 
 // A print job's PDF: its page picture cut into sheets, as the desktop's spool writes it.
 export async function printJobPdf(name) {
-  const picture = pagePicture(name);
+  const picture = await pagePicture(name);
   const { width, height } = pngSize(picture);
   const out = "/tmp/printout-sheets";
   if (callWithTexts("_korvidex_printout_sheets", width, height, paper, out) !== 0) throw new Error("the sheets could not be laid out");

@@ -7,7 +7,7 @@
 import { ask } from "./dialog.js";
 import { download } from "./download.js";
 import { drives, driveNameOf, filesOf, hasFile, readFile, removeFile, syncDrives, writeFile } from "./drives.js";
-import { program } from "./program.js";
+import { program, programStarted } from "./program.js";
 import { showDriveMessage } from "./status.js";
 
 const panel = document.getElementById("drives");
@@ -16,9 +16,11 @@ const table = document.getElementById("files");
 const nameHeader = document.getElementById("files-name");
 const sortButton = document.getElementById("files-sort");
 const body = table.tBodies[0];
+driveSelect.replaceChildren(...drives.map((drive) => new Option(drive.label, drive.id)));
 
 const actions = [];
 let descending = false;
+let shown = "";  // what the table shows, so that it is drawn again only when that changes
 
 // Adds an action to the file panel's rows: a button labelled `label` (with the tooltip
 // `title`) in the row of every file for which `appliesTo(drive, name)` holds, after the
@@ -56,9 +58,12 @@ export function refreshFiles() {
   const drive = currentDrive();
   const files = filesOf(drive);
   if (descending) files.reverse();
+  const showing = JSON.stringify([drive, descending, actions.length, files]);
+  if (showing === shown) return;
+  shown = showing;
   nameHeader.setAttribute("aria-sort", descending ? "descending" : "ascending");
   const place = placeName(drive);
-  table.caption.textContent = `${place[0].toUpperCase()}${place.slice(1)}: ${files.length} ${files.length === 1 ? "file" : "files"}`;
+  table.caption.textContent = `${place[0].toUpperCase()}${place.slice(1)} \u2014 ${files.length} ${files.length === 1 ? "file" : "files"}`;
   body.replaceChildren(...files.map((file) => {
     const row = document.createElement("tr");
     row.dataset.file = file.name;
@@ -87,6 +92,7 @@ export function refreshFiles() {
 // refused, and files that would replace one already in the drive are written only when the
 // user says so.
 export async function putFiles(files) {
+  await programStarted;
   const drive = currentDrive();
   const refused = [];
   const chosen = new Map();
@@ -97,8 +103,9 @@ export async function putFiles(files) {
   }
   const existing = [...chosen.keys()].filter((name) => hasFile(drive, name));
   if (existing.length > 0) {
-    const replace = await ask(`${existing.join(", ")} ${existing.length === 1 ? "is" : "are"} already in ${placeName(drive)}. Replace ${existing.length === 1 ? "it" : "them"}?`,
-                              "Replace", "Keep");
+    const one = existing.length === 1;
+    const question = `${existing.join(", ")} ${one ? "is" : "are"} already in ${placeName(drive)}. Replace ${one ? "it" : "them"}?`;
+    const replace = await ask(question, "Replace", "Keep");
     if (!replace) for (const name of existing) chosen.delete(name);
   }
   for (const [name, file] of chosen) writeFile(drive, name, new Uint8Array(await file.arrayBuffer()), file.lastModified);
@@ -128,7 +135,6 @@ addFileAction({
   },
 });
 
-driveSelect.replaceChildren(...drives.map((drive) => new Option(drive.label, drive.id)));
 driveSelect.addEventListener("change", () => { showDriveMessage(""); refreshFiles(); });
 sortButton.addEventListener("click", () => { descending = !descending; refreshFiles(); });
 document.getElementById("upload").addEventListener("change", (event) => {

@@ -1,16 +1,13 @@
 // The page around the program: starts it, hands it the page's services (screen, beep,
-// status, window keys) and wires the page's controls. Each part lives in a module of its
-// own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel),
-// keypad.js (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js
-// (page pictures of print jobs), drawing_exports.js (drawings as PDF, SVG and PNG, print jobs
-// as PDF), status.js, dialog.js.
+// status, window keys) and wires the page's controls. What the first picture needs is loaded
+// with the page; the rest (the pointer, the keypad, the file panel, the offline worker) once
+// the program runs, so that it never holds the first picture back. Each part lives in a
+// module of its own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the
+// wheel), keypad.js (the on-screen keypad), file_panel.js (the drives' files),
+// print_pictures.js (page pictures of print jobs), drawing_exports.js (drawings as PDF, SVG
+// and PNG, print jobs as PDF), offline.js (the service worker), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
-import "./keypad.js";
-import "./pointer.js";
-import "./drawing_exports.js";
-import { refreshFiles } from "./file_panel.js";
-import { pagePicture } from "./print_pictures.js";
-import { program } from "./program.js";
+import { program, setModule } from "./program.js";
 import { beep, canvas, figures, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
 import { showDriveMessage, showStatus } from "./status.js";
 
@@ -30,9 +27,20 @@ const page = {
   programEnded(text) { showStatus(text); },
   drivesSynced(failure) {
     if (failure) showDriveMessage(`Saving in the browser failed: ${failure}`);
-    refreshFiles();
+    if (filePanel) filePanel.refreshFiles();
   },
 };
+let filePanel = null;
+
+// The parts of the page that the first picture does not need.
+async function loadTheRest() {
+  const [panel] = await Promise.all([import("./file_panel.js"), import("./print_pictures.js"), import("./pointer.js"),
+                                     import("./keypad.js"), import("./drawing_exports.js")]);
+  filePanel = panel;
+  panel.refreshFiles();
+  (await import("./offline.js")).keepSiteOffline();
+  window.korvidex.pageReady = true;
+}
 
 arrowsAsKeypad.addEventListener("change", () => {
   if (program.module) program.module._korvidex_set_arrows_as_keypad(arrowsAsKeypad.checked ? 1 : 0);
@@ -43,15 +51,25 @@ document.getElementById("close").addEventListener("click", () => {
 });
 
 // What the browser suite and the measurements look at.
-window.korvidex = { figures, page, filesIn: fileNames, readFile, pagePicture, get module() { return program.module; } };
+window.korvidex = {
+  figures, page, filesIn: fileNames, readFile, pageReady: false,
+  pagePicture: async (name) => (await import("./print_pictures.js")).pagePicture(name),
+  get module() { return program.module; },
+};
 
 KorvidexModule({
+  // The program's code, compiled since the head of the page was read.
+  instantiateWasm(imports, receive) {
+    window.korvidexWasm.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance))
+      .catch((failure) => showStatus(`The program could not be started: ${failure}`));
+    return {};
+  },
   korvidexPage: page,
   canvas,
   print: (text) => console.log(text),
   printErr: (text) => console.error(text),
 }).then((instance) => {
-  program.module = instance;
-  refreshFiles();
+  setModule(instance);
+  return loadTheRest();
 });
 focusScreen();

@@ -5,8 +5,13 @@ import { folderOf } from "./drives.js";
 import { addFileAction } from "./file_panel.js";
 import { callWithTexts, program } from "./program.js";
 
-// The PNG of a print job's page picture, as bytes.
-export function pagePicture(name) {
+// The PNG of a print job's page picture, as bytes. The program's PNG writer compresses
+// with the zip library's zlib, loaded the first time a picture is asked for.
+export async function pagePicture(name) {
+  if (!program.module.korvidexZlib) {
+    const { zlibSync } = await import("./fflate.js");
+    program.module.korvidexZlib = (bytes) => zlibSync(bytes, { level: 9 });
+  }
   const out = "/tmp/page-picture.png";
   const status = callWithTexts("_korvidex_render_print", `${folderOf("PRINTS")}/${name}`, out);
   if (status !== 0) throw new Error("the page picture could not be made");
@@ -18,5 +23,5 @@ export function pagePicture(name) {
 addFileAction({
   id: "page-picture", label: "Page picture", title: "Download the printout as a picture of its paper",
   appliesTo: (drive) => drive === "PRINTS",
-  run: (drive, name) => download(name.replace(/\.[^.]*$/, "") + ".png", pagePicture(name), "image/png"),
+  run: async (drive, name) => download(name.replace(/\.[^.]*$/, "") + ".png", await pagePicture(name), "image/png"),
 });

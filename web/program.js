@@ -2,6 +2,15 @@
 
 export const program = { module: null };
 
+let started;
+// Resolves once the program's module runs: what the user does before (a drop while the page
+// loads) waits for it.
+export const programStarted = new Promise((resolve) => { started = resolve; });
+export function setModule(module) {
+  program.module = module;
+  started(module);
+}
+
 // A string in the program's memory for the exports called straight: not through ccall,
 // which while the program waits hands back a promise of the program's end, not the result.
 // The caller frees it.

@@ -107,9 +107,8 @@ export function downloadScreen() {
 // hint beside it while it has not; after a page control is used the keys come back to it.
 export function focusScreen() { canvas.focus({ preventScroll: true }); }
 
-function showFocus() { focusHint.hidden = document.activeElement === canvas; }
-canvas.addEventListener("focus", showFocus);
-canvas.addEventListener("blur", showFocus);
+canvas.addEventListener("focus", () => { focusHint.hidden = true; });
+canvas.addEventListener("blur", () => { focusHint.hidden = false; });
 
 // Every control of the page gives the keys back once it has done its work: a button at its
 // click, a choice or a file picker at its change. Controls inside a dialog keep them while
@@ -147,4 +146,4 @@ for (const type of ["keydown", "keyup"]) {
 canvas.addEventListener("keydown", () => canvas.classList.add("typing"));
 canvas.addEventListener("pointermove", () => canvas.classList.remove("typing"));
 
-showFocus();
+focusHint.hidden = document.activeElement === canvas;

@@ -32,7 +32,9 @@ export function serveSite(folder = site) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+    // Closing ends the connections kept open too, so that the site is really gone.
+    const close = () => { server.close(); server.closeAllConnections(); };
+    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close }));
   });
 }
 
@@ -95,7 +97,8 @@ export async function openPage(browser, url) {
   page.errors = errors;
   await page.setViewport({ width: 1100, height: 900 });
   await page.goto(url, { waitUntil: "load" });
-  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0, { timeout: 20000 });
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.pageReady,
+                             { polling: 20, timeout: 20000 });
   await page.focus("#screen");
   return page;
 }
@@ -276,5 +279,5 @@ export async function drivesSynced(page) {
   await page.waitForFunction(() => {
     const drives = window.korvidex.module && window.korvidex.module.korvidexDrives;
     return drives && !drives.dirty && !drives.syncing;
-  }, { timeout: 10000 });
+  }, { polling: 20, timeout: 10000 });
 }
