@@ -71,7 +71,7 @@ TEST_P(StatusTextTest, NamesDrawingCellModeAndSelectedGlyph) {
   const StatusCase& c = GetParam();
   editor->status.mode = c.mode;
   editor->active_drawing = c.drawing;
-  editor->drawing_names[static_cast<size_t>(c.drawing)] = c.name;
+  editor->document.SetName(c.drawing, c.name);
   editor->view_origin = c.origin;
   editor->cursor_cell = c.cursor;
   editor->bitmap.pixel_cursor = c.cross;
