@@ -185,11 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
 void ShowAmplifier(Editor& editor, int row, int column) {
   const ShippedFile* file = FindShippedFile("KRV-ART.DIC");
   ASSERT_NE(file, nullptr);
-  CellGrid& drawing = editor.drawing_store.drawings[0];
+  CellGrid drawing;
   const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
   ASSERT_EQ(ParseMemoryImage(file->bytes, cells), MemoryImageResult::Done);
+  editor.document.SetCells(0, drawing);
   editor.status.mode = StatusMode::Character;
-  editor.drawing_names[0] = "dic";
+  editor.document.SetName(0, "dic");
   editor.cursor_cell = Cell{static_cast<int16_t>(column), static_cast<int16_t>(row)};
 }
 
@@ -204,7 +205,7 @@ TEST_F(StatusTest, TheCursorOnAWireNamesItsNetAndTheLeadsOnIt) {
   // C1 off the base.
   editor->cursor_cell = Cell{14, 15};
   EXPECT_NE(StatusText(*editor).find(" | net GND: R2.2 RE.2 | "), std::string::npos) << StatusText(*editor);
-  editor->drawing_store.drawings[0].At(10, 6) = 'X';
+  editor->document.SetCell(0, 10, 6, 'X');
   editor->cursor_cell = Cell{7, 10};
   EXPECT_NE(StatusText(*editor).find(": Q1.B R1.2 R2.1 | "), std::string::npos) << StatusText(*editor);
 }
