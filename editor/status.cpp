@@ -74,8 +74,8 @@ std::string StatusText(const Editor& editor) {
   const Cell cell = CursorWindowCell(editor);
   const CellAt drawing_cell{editor.view_origin.row + cell.row, editor.view_origin.column + cell.column};
   part("col " + std::to_string(drawing_cell.column) + " row " + std::to_string(drawing_cell.row));
-  const std::string net =
-      editor.status.nets.Describe(editor.document.Drawing(editor.active_drawing), editor.main_set_letter, drawing_cell);
+  const std::string net = editor.status.nets.Describe(editor.document.Drawing(editor.active_drawing),
+                                                      editor.main_set_letter, drawing_cell);
   if (!net.empty()) part(net);
   part(ModeName(editor));
   part(GlyphLabel(editor.main_set_letter, editor.palette_cursor.SelectedCode()));

@@ -185,10 +185,12 @@ INSTANTIATE_TEST_SUITE_P(
 void ShowAmplifier(Editor& editor, int row, int column) {
   const ShippedFile* file = FindShippedFile("KRV-ART.DIC");
   ASSERT_NE(file, nullptr);
-  CellGrid drawing;
-  const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
-  ASSERT_EQ(ParseMemoryImage(file->bytes, cells), MemoryImageResult::Done);
-  editor.document.SetCells(0, drawing);
+  MemoryImageResult parsed = MemoryImageResult::Done;
+  editor.document.LoadDrawing(0, [&](std::span<uint16_t> cells, size_t& bytes) {
+    parsed = ParseMemoryImage(file->bytes, cells);
+    bytes = cells.size_bytes();
+  });
+  ASSERT_EQ(parsed, MemoryImageResult::Done);
   editor.status.mode = StatusMode::Character;
   editor.document.SetName(0, "dic");
   editor.cursor_cell = Cell{static_cast<int16_t>(column), static_cast<int16_t>(row)};
