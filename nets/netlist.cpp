@@ -8,6 +8,7 @@
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
 
 #include "nets/designators.h"
 
@@ -614,7 +615,7 @@ class NetFinder {
       const CellAt at = CellOf(label_cells_[label]);
       net.first = std::min(net.first, std::tuple(at.row, at.column, 0));
     }
-    std::vector<int> bus_by_root(static_cast<size_t>(kCells) * kSides, 0);  // bus number + 1
+    std::unordered_map<int, int> bus_by_root;  // bus number + 1; a drawing holds few buses
     for (int cell = 0; cell < kCells; ++cell) {
       if (LeadsAt(cell).kind != GlyphClass::BusEntry) continue;
       const int bus_root = Node(cell, 0);
@@ -676,7 +677,7 @@ class NetFinder {
       net.leads.insert(net.leads.end(), net_found->leads.begin(), net_found->leads.end());
       net.labels += static_cast<int>(net_found->labels.size());
       for (const int bus_root : net_found->taps) {
-        int& bus = bus_by_root[static_cast<size_t>(bus_root)];
+        int& bus = bus_by_root[bus_root];
         if (bus == 0) {
           result_.buses.push_back({"BUS" + std::to_string(result_.buses.size() + 1), {}});
           bus = static_cast<int>(result_.buses.size());
@@ -694,9 +695,11 @@ class NetFinder {
       if (numbered[a] != numbered[b]) return numbered[b];
       return !numbered[a] && NaturalLess(nets[a].name, nets[b].name);
     });
-    std::vector<int> net_by_root(static_cast<size_t>(kCells) * kSides, -1);
+    // The net of each root, through the table of what was gathered at it.
+    std::vector<int> net_of_gathered(gathered.size(), -1);
     for (const size_t at : order) {
-      for (const int root : roots[at]) net_by_root[static_cast<size_t>(root)] = static_cast<int>(result_.nets.size());
+      for (const int root : roots[at])
+        net_of_gathered[static_cast<size_t>(gathered_at[static_cast<size_t>(root)])] = static_cast<int>(result_.nets.size());
       result_.nets.push_back(std::move(nets[at]));
     }
     for (size_t net = 0; net < result_.nets.size(); ++net) {
@@ -717,8 +720,8 @@ class NetFinder {
       for (const Side side : kAllSides) {
         const size_t at = static_cast<size_t>(side);
         if (leads.end[at] == EndKind::None || leads.end[at] == EndKind::Bus) continue;
-        result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] =
-            net_by_root[static_cast<size_t>(Node(cell, leads.node[at]))];
+        const int found = gathered_at[static_cast<size_t>(Node(cell, leads.node[at]))];
+        if (found >= 0) result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] = net_of_gathered[static_cast<size_t>(found)];
       }
     }
   }
