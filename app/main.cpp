@@ -11,10 +11,12 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
+#include "app/export_files.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/nets_command.h"
 #include "app/recovery_session.h"
+#include "app/render_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -25,7 +27,6 @@
 #include "platform/machine.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
-#include "tools/render.h"
 
 namespace korvidex {
 namespace {
@@ -77,8 +78,23 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
 }
 
+// The window's export key writes the active drawing into DIR/EXPORTS while the editor runs.
+class ExportHandlerInstalled {
+ public:
+  ExportHandlerInstalled(Editor& editor, const std::filesystem::path& data_dir, Paper paper) : machine_(editor.machine) {
+    machine_.SetExportHandler([&editor, folder = ExportsFolder(data_dir), paper] { ExportActiveDrawing(editor, folder, paper); });
+  }
+  ~ExportHandlerInstalled() { machine_.SetExportHandler({}); }
+  ExportHandlerInstalled(const ExportHandlerInstalled&) = delete;
+  ExportHandlerInstalled& operator=(const ExportHandlerInstalled&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
   auto editor = std::make_unique<Editor>(machine);
+  const ExportHandlerInstalled exports(*editor, data_dir, options.paper);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
   InstallEndingSignals();

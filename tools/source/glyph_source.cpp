@@ -139,6 +139,11 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
     if (words.size() != 3) return Fail(error, line.number, "expected \"glyph CODE NAME\"");
     int code = 0;
     if (!ParseInt(words[1], code)) return Fail(error, line.number, "the code is not a number");
+    // A name is a label in the status line and the palette chart; a longer one is no name.
+    if (words[2].size() > kLongestGlyphName)
+      return Fail(error, line.number,
+                  "the name is " + std::to_string(words[2].size()) + " characters long, more than " +
+                      std::to_string(kLongestGlyphName));
     const int first = result.kind == GlyphSetKind::Main ? 0 : kFirstUserCode;
     if (code < first || code >= first + kGlyphsPerSet)
       return Fail(error, line.number,

@@ -28,6 +28,9 @@ struct CompiledGlyphSet {
                                               // CompleteLeadData, turned from its base)
 };
 
+// The longest glyph name a source may give.
+inline constexpr size_t kLongestGlyphName = 64;
+
 // Compiles a glyph source. The text holds, after an optional "set main" or "set user" line,
 // one block per glyph:
 //
