@@ -68,6 +68,8 @@ bool IsDesignatorWord(std::string_view word, std::string_view prefix, bool& own)
 
 bool IsValueWord(std::string_view word) {
   if (word.empty()) return false;
+  // A bare number of one or two digits is a pin's number; a type number has more ("4060").
+  if (IsDigits(word)) return word.size() > 2;
   if (IsDigit(word[0])) return true;
   size_t letters = 0;
   while (letters < word.size() && IsUpper(word[letters])) ++letters;

@@ -15,7 +15,8 @@ bool IsDigits(std::string_view text);
 // with the part's own prefix. Pads ("?") take any designator.
 bool IsDesignatorWord(std::string_view word, std::string_view prefix, bool& own);
 
-// "10K", "4K7", "1N", "12V", "4060"; a type number "NE555", "BC547B".
+// "10K", "4K7", "1N", "12V", "4060"; a type number "NE555", "BC547B"; not a bare number of
+// one or two digits, which numbers a pin.
 bool IsValueWord(std::string_view word);
 
 // Orders "R2" before "R10" and "1" before "10": digits compare as numbers.

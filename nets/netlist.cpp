@@ -3,6 +3,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <numeric>
@@ -18,12 +19,12 @@ namespace {
 
 constexpr int kCells = kDrawingWords;
 // How far text may stand from what it names: designators within three cells, values within
-// two, label names within two columns and one row, pin numbers within one cell of the wire
-// that leaves the pin.
+// two, label names within two columns and one row, pin numbers within a cell of the wire that
+// leaves the pin (two columns beside a wire down) or of the pin itself.
 constexpr int kTextReach = 3;
 constexpr int kValueReach = 2;
 constexpr int kLabelReach = 2;
-constexpr int kPinNumberReach = 1;
+constexpr int kPinNumberReach = 2;
 
 int IndexOf(CellAt cell) { return cell.row + kDrawingRows * cell.column; }
 CellAt CellOf(int index) { return {index % kDrawingRows, index / kDrawingRows}; }
@@ -323,24 +324,69 @@ class NetFinder {
       for (size_t lead = 0; lead < found_[part].leads.size(); ++lead) {
         const FoundLead& found = found_[part].leads[lead];
         if (!found.pin.empty()) continue;
-        const CellAt outside = Step(CellOf(found.cell), found.side);
+        const CellAt pin_cell = CellOf(found.cell);
+        const CellAt outside = Step(pin_cell, found.side);
         const bool across = found.side == Side::Left || found.side == Side::Right;
         for (const int word : WordsNear(outside.row, outside.row, outside.column, outside.column, kPinNumberReach)) {
           const Word& candidate = words_[static_cast<size_t>(word)];
           if (!IsDigits(candidate.text) || candidate.text.size() > 3) continue;
-          const auto [distance, steps] = Distance(candidate, outside);
-          if (distance > kPinNumberReach) continue;
+          // Beside the wire that leaves the pin (a column more beside a wire down), or just
+          // inside the part next to the pin.
+          const std::pair<int, int> beside_wire = Distance(candidate, outside);
+          const std::pair<int, int> beside_pin = Distance(candidate, pin_cell);
+          const bool near = (beside_wire.first <= 1) || (!across && candidate.row == outside.row && beside_wire.first <= 2) ||
+                            beside_pin.first <= 1;
+          if (!near) continue;
+          const auto [distance, steps] = std::min(beside_wire, beside_pin);
           const bool preferred = across ? candidate.row < outside.row : candidate.first > outside.column;
-          claims.push_back({{distance, preferred ? 0 : 1, steps}, static_cast<int>(pins.size()), word});
+          claims.push_back({{distance, steps, preferred ? 0 : 1}, static_cast<int>(pins.size()), word});
         }
         pins.emplace_back(static_cast<int>(part), static_cast<int>(lead));
       }
     }
-    std::vector<bool> settled(pins.size(), false);
-    Settle(claims, words_, settled, [&](int pin, int word) {
-      const auto [part, lead] = pins[static_cast<size_t>(pin)];
-      found_[static_cast<size_t>(part)].leads[static_cast<size_t>(lead)].pin = words_[static_cast<size_t>(word)].text;
-    });
+    const std::vector<int> numbers = Match(claims, pins.size());
+    for (size_t pin = 0; pin < pins.size(); ++pin) {
+      if (numbers[pin] < 0) continue;
+      const auto [part, lead] = pins[pin];
+      words_[static_cast<size_t>(numbers[pin])].used = true;
+      found_[static_cast<size_t>(part)].leads[static_cast<size_t>(lead)].pin = words_[static_cast<size_t>(numbers[pin])].text;
+    }
+  }
+
+  // The word each claimant takes: the best claims first, then, for a claimant left without
+  // one, a word taken from another claimant that can take a different one instead, so that
+  // as many claimants as can be named are (a number between two pins goes to the pin that
+  // has no other).
+  std::vector<int> Match(std::vector<Claim>& claims, size_t claimants) const {
+    std::stable_sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) { return a.score < b.score; });
+    std::vector<std::vector<int>> choices(claimants);
+    for (const Claim& claim : claims) choices[static_cast<size_t>(claim.claimant)].push_back(claim.word);
+    std::vector<int> word_of(claimants, -1);
+    std::unordered_map<int, int> claimant_of;  // word -> claimant
+    for (const Claim& claim : claims) {
+      if (word_of[static_cast<size_t>(claim.claimant)] >= 0 || claimant_of.contains(claim.word)) continue;
+      word_of[static_cast<size_t>(claim.claimant)] = claim.word;
+      claimant_of[claim.word] = claim.claimant;
+    }
+    for (size_t claimant = 0; claimant < claimants; ++claimant) {
+      if (word_of[claimant] >= 0 || choices[claimant].empty()) continue;
+      std::unordered_map<int, bool> visited;
+      const std::function<bool(int)> augment = [&](int who) {
+        for (const int word : choices[static_cast<size_t>(who)]) {
+          if (visited[word]) continue;
+          visited[word] = true;
+          const auto holder = claimant_of.find(word);
+          if (holder == claimant_of.end() || augment(holder->second)) {
+            word_of[static_cast<size_t>(who)] = word;
+            claimant_of[word] = who;
+            return true;
+          }
+        }
+        return false;
+      };
+      augment(static_cast<int>(claimant));
+    }
+    return word_of;
   }
 
   // How far a word stands from a part: from its nearest cell, or nothing when it stands
@@ -406,7 +452,11 @@ class NetFinder {
           if (candidate.used || IsDigits(candidate.text)) continue;
           const auto [distance, steps] = Distance(candidate, {row, column});
           const int rows = std::abs(candidate.row - row);
-          if (distance <= kLabelReach && rows <= 1) claims.push_back({{rows, distance, steps}, label, word});
+          // A value of a part ("0.1A", "10K") names a net only where nothing else does; a
+          // voltage ("+9V", "230V") is a net's name.
+          const bool part_value = IsValueWord(candidate.text) && !candidate.text.ends_with('V');
+          if (distance <= kLabelReach && rows <= 1)
+            claims.push_back({{part_value ? 1 : 0, rows, distance * 16 + steps}, label, word});
         }
       }
     }
