@@ -67,7 +67,7 @@ void DrawCell(Editor& editor, int code, int column, int row) {
   std::span<const uint16_t> block;
   if (IsBlank(code)) {
     block = CellSpan(editor.blank_cell_block);
-  } else if (!GlyphSets::HasGlyph(code)) {
+  } else if (!GlyphLookup::HasGlyph(code)) {
     block = kBadCellBlock;
   } else {
     block = LoadGlyphBlock(editor, code);

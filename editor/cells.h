@@ -17,7 +17,7 @@ CellRows BadCellRows();
 // asks for a thousand of them.
 inline CellRows CellRowsFor(const Editor& editor, int code) {
   if (code == 0 || code == 32) return CellRows{editor.blank_cell_block.data() + 2, 1};
-  if (!GlyphSets::HasGlyph(code)) return BadCellRows();
+  if (!GlyphLookup::HasGlyph(code)) return BadCellRows();
   return CellRows{editor.glyphs.CellPicture(code), 1};
 }
 // Cells side by side from (column, row), each as DrawCell would draw it on its own; the

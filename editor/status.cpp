@@ -70,7 +70,7 @@ std::string StatusText(const Editor& editor) {
     if (!text.empty()) text += " | ";
     text += piece;
   };
-  part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.drawing_names[static_cast<size_t>(editor.active_drawing)]);
+  part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.document.Name(static_cast<size_t>(editor.active_drawing)));
   const Cell cell = CursorWindowCell(editor);
   part("col " + std::to_string(editor.view_origin.column + cell.column) + " row " +
        std::to_string(editor.view_origin.row + cell.row));

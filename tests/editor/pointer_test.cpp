@@ -9,7 +9,9 @@
 
 #include "editor/command_loop.h"
 #include "editor/editor_screen.h"
+#include "support/editor_writes.h"
 #include "support/pointer_host.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -21,10 +23,10 @@ struct PointerRun {
   std::unique_ptr<Editor> editor = std::make_unique<Editor>(machine);
 
   PointerRun() {
-    for (int code = 0; code <= kLastUserCode; ++code) editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code * 7));
+    for (int code = 0; code <= kLastUserCode; ++code) SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code * 7));
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
-        editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(128 + (row * 3 + column) % 300);
+        editor->document.SetCell(0, row, column, static_cast<GlyphCode>(128 + (row * 3 + column) % 300));
       }
     }
     RedrawEditorScreen(*editor);
@@ -52,6 +54,8 @@ struct PointerCase {
   std::string same_as;  // the key script with the same effect
 };
 
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.what; }
+
 class CharacterPointerTest : public ::testing::TestWithParam<PointerCase> {};
 
 TEST_P(CharacterPointerTest, HasTheEffectOfItsKeys) {
@@ -71,7 +75,7 @@ TEST_P(CharacterPointerTest, HasTheEffectOfItsKeys) {
   EXPECT_EQ(clicked.editor->palette_cursor.column, typed.editor->palette_cursor.column);
   EXPECT_EQ(clicked.editor->palette_cursor.row, typed.editor->palette_cursor.row);
   EXPECT_EQ(clicked.editor->last_direction, typed.editor->last_direction);
-  EXPECT_EQ(clicked.editor->drawing_store.drawings[0].cells, typed.editor->drawing_store.drawings[0].cells);
+  EXPECT_EQ(clicked.editor->document.Drawing(0).cells, typed.editor->document.Drawing(0).cells);
   EXPECT_TRUE(clicked.machine.screen.Video() == typed.machine.screen.Video()) << "the screens differ";
 }
 
@@ -109,7 +113,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"", PointerEvent{PointerAction::Click, 314, 9}, ""},
                      {"", PointerEvent{PointerAction::Click, 306, 40}, "Down"}},
                     "Right Down"}),
-    [](const ::testing::TestParamInfo<PointerCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

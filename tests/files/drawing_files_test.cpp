@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -17,6 +18,8 @@ struct SizeCase {
   int stamp_column;  // first column of the name stamp on row 77
 };
 
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << (c.column_limit == kSmallColumnLimit ? "small" : "large"); }
+
 class DrawingFileSizeTest : public FilesTest, public ::testing::WithParamInterface<SizeCase> {
  protected:
   int StoredColumns() const { return static_cast<int>(GetParam().length / (2 * kDrawingRows)); }
@@ -24,10 +27,10 @@ class DrawingFileSizeTest : public FilesTest, public ::testing::WithParamInterfa
 
 TEST_P(DrawingFileSizeTest, SaveWritesTheStoredColumnsAsWordsWithTheNameStamped) {
   editor->column_limit = GetParam().column_limit;
-  FillPattern(Active(), 1);
+  FillDrawing(editor->active_drawing, 1);
   Run("F9 \"aBc\" Enter");
 
-  EXPECT_EQ(editor->drawing_names[0], "abc");
+  EXPECT_EQ(editor->document.Name(0), "abc");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Active().At(77, GetParam().stamp_column + i), "abc"[i]);
   const std::vector<uint8_t> file = drive.Read("KRV-ART.ABC");
   ASSERT_EQ(file.size(), 7 + GetParam().length);
@@ -43,10 +46,10 @@ TEST_P(DrawingFileSizeTest, SaveWritesTheStoredColumnsAsWordsWithTheNameStamped)
 
 TEST_P(DrawingFileSizeTest, LoadAfterSaveGivesBackEveryStoredCellAndKeepsTheRest) {
   editor->column_limit = GetParam().column_limit;
-  FillPattern(Active(), 2);
+  FillDrawing(editor->active_drawing, 2);
   Run("F9 \"rnd\" Enter");
   const CellGrid saved = Active();
-  FillPattern(Active(), 3);
+  FillDrawing(editor->active_drawing, 3);
   const CellGrid before_load = Active();
   editor->view_origin = ViewOrigin{31, 19};
 
@@ -62,7 +65,8 @@ TEST_P(DrawingFileSizeTest, LoadAfterSaveGivesBackEveryStoredCellAndKeepsTheRest
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DrawingFileSizeTest,
-                         ::testing::Values(SizeCase{kLargeColumnLimit, 21222, 127}, SizeCase{kSmallColumnLimit, 16200, 96}));
+                         ::testing::Values(SizeCase{kLargeColumnLimit, 21222, 127}, SizeCase{kSmallColumnLimit, 16200, 96}),
+                         ParamName());
 
 using DrawingFilesTest = FilesTest;
 
@@ -71,7 +75,7 @@ TEST_F(DrawingFilesTest, LoadReadsAFileOfTheFormatFromElsewhereAndRedrawsTheWind
   FillPattern(other, 4);
   for (int column = 0; column < kDrawingColumns; ++column) other.At(10, column) = static_cast<GlyphCode>(4096 + column);
   drive.Write("krv-art.ext", DrawingFileFromCells(other, 100));  // a small drawing's file, host name in lower case
-  FillPattern(Active(), 5);
+  FillDrawing(editor->active_drawing, 5);
   const CellGrid before = Active();
   editor->view_origin = ViewOrigin{93, 0};
 
@@ -97,12 +101,14 @@ struct NameEntryCase {
   const char* shown;  // cells 27..29 of row 22
 };
 
+void PrintTo(const NameEntryCase& c, std::ostream* os) { *os << (*c.keys == '\0' ? "no keys" : c.keys); }
+
 class NameEntryTest : public FilesTest, public ::testing::WithParamInterface<NameEntryCase> {};
 
 TEST_P(NameEntryTest, TheNameIsEditedInPlaceAndShownOverTheQuestionMarks) {
   Run(std::string("F9 ") + GetParam().keys);
 
-  EXPECT_EQ(editor->drawing_names[0], GetParam().name);
+  EXPECT_EQ(editor->document.Name(0), GetParam().name);
   EXPECT_EQ(ShownRow(9, 22, 18), AsShown("save dwg. krv-art."));
   EXPECT_EQ(ShownRow(27, 22, 3), AsShown(GetParam().shown));
 }
@@ -115,12 +121,13 @@ INSTANTIATE_TEST_SUITE_P(Keys, NameEntryTest,
                                            NameEntryCase{"\"ab\" Backspace \"x\"", "x", "x??"},
                                            // Extended keys are no characters of a name.
                                            NameEntryCase{"Up \"a\" F5 Alt+X Right \"b\"", "ab", "ab?"},
-                                           NameEntryCase{"Ctrl+A \"q\" Tab", "q", "q??"}));
+                                           NameEntryCase{"Ctrl+A \"q\" Tab", "q", "q??"}),
+                         ParamName());
 
 TEST_F(DrawingFilesTest, EscLeavesTheNameAsEditedAndWritesNothing) {
   Run("F9 \"ab\" Backspace Esc");
 
-  EXPECT_EQ(editor->drawing_names[0], "");
+  EXPECT_EQ(editor->document.Name(0), "");
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
   EXPECT_EQ(editor->cursor_cell, (Cell{14, 22}));
   EXPECT_TRUE(BoxAreaShowsDrawing());
@@ -128,9 +135,9 @@ TEST_F(DrawingFilesTest, EscLeavesTheNameAsEditedAndWritesNothing) {
 
 TEST_F(DrawingFilesTest, ASecondSaveOffersTheStoredNameAndIgnoresLettersUntilCleared) {
   Run("F9 \"abc\" Enter F9 \"xy\" Enter");
-  EXPECT_EQ(editor->drawing_names[0], "abc");
+  EXPECT_EQ(editor->document.Name(0), "abc");
   Run("F9 Backspace \"xyz\" Enter");
-  EXPECT_EQ(editor->drawing_names[0], "xyz");
+  EXPECT_EQ(editor->document.Name(0), "xyz");
   EXPECT_TRUE(drive.Exists("KRV-ART.ABC"));
   EXPECT_TRUE(drive.Exists("KRV-ART.XYZ"));
 }
@@ -154,6 +161,8 @@ struct FailureCase {
   Setup setup;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
+
 std::vector<uint8_t> ImageWithLength(size_t length, size_t data_bytes) {
   std::vector<uint8_t> file{253, 0, 0, 0, 0, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
   file.resize(7 + data_bytes, 0x41);
@@ -176,7 +185,7 @@ class DrawingFileFailureTest : public FilesTest, public ::testing::WithParamInte
 
 TEST_P(DrawingFileFailureTest, IsReportedInTheBoxAndLosesNothing) {
   drive.Write("KRV-ART.OLD", std::string("an earlier drawing"));
-  FillPattern(Active(), 6);
+  FillDrawing(editor->active_drawing, 6);
   RedrawEditorScreen(*editor);
   Arrange();
   const CellGrid before = Active();
@@ -211,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"LoadNotAnImage", "F3 \"bad\" Enter", 54, " error is # 54       ", Setup::NotAnImage},
                       FailureCase{"LoadLongerThanADrawing", "F3 \"big\" Enter", 54, " error is # 54       ",
                                   Setup::LongerThanADrawing}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(DrawingFilesTest, AShortNameIsStampedAsFarAsItGoesAndTheEditorIsRebuilt) {
   Run("F9 \"ab\" Enter");

@@ -8,13 +8,14 @@
 
 #include "editor/close_request.h"
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
 
 class ExitSequenceTest : public FilesTest {
  protected:
-  void InstallAGlyph() { editor->highest_installed_code = 4100; }
+  void InstallAGlyph() { editor->document.SetHighestInstalledCode(4100); }
   bool ScreenCleared() const {
     const auto& video = machine.screen.Video();
     return std::all_of(video.begin(), video.end(), [](uint8_t byte) { return byte == 0; });
@@ -29,6 +30,8 @@ struct ExitPathCase {
   bool quits;
   bool writes_glyph_file;
 };
+
+void PrintTo(const ExitPathCase& c, std::ostream* os) { *os << c.what; }
 
 class ExitPathTest : public ExitSequenceTest, public ::testing::WithParamInterface<ExitPathCase> {};
 
@@ -59,12 +62,12 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitPathCase{"OtherKeysAreIgnored", false, "F10 x Up Space y Enter Backspace 1 n Enter", true, false},
                       ExitPathCase{"EscAtTheGlyphQuestionAsksAgain", true, "F10 y Enter Esc n Enter", false, false},
                       ExitPathCase{"EscAtTheDrawingQuestionAsksAgain", false, "F10 y Enter Esc n Enter", false, false}),
-    [](const ::testing::TestParamInfo<ExitPathCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(ExitSequenceTest, TheUserGlyphFileIsAMemoryImageOfTheSetLessItsLastByte) {
   InstallAGlyph();
   editor->user_set_letter = "G";
-  editor->glyphs.LoadSet(GlyphSetId::User, [](std::span<uint16_t> set) {
+  editor->document.LoadUserGlyphSet([](std::span<uint16_t> set) {
     for (size_t word = 0; word < set.size(); ++word) set[word] = static_cast<uint16_t>(word * 40503U + 7U);
   });
 

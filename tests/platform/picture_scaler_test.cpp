@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/screen.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -48,12 +49,26 @@ TEST(LetterboxRect, IsTheLargestCentredFourToThreeRectangle) {
   EXPECT_EQ(LetterboxRect(0, 0), (PictureRect{0, 0, 1, 1}));
 }
 
+TEST(ClickOnPicture, FindsTheEmulatedPixelAndNothingOnTheBars) {
+  // A 1400 x 800 area: the picture stands at x 167 to 1232, bars on either side.
+  const PictureRect picture = LetterboxRect(1400, 800);
+  EXPECT_EQ(ClickOnPicture(167, 0, picture, 320), (PointerEvent{PointerAction::Click, 0, 0}));
+  EXPECT_EQ(ClickOnPicture(1232, 799, picture, 320), (PointerEvent{PointerAction::Click, 319, 199}));
+  EXPECT_EQ(ClickOnPicture(167 + 533, 400, picture, 640), (PointerEvent{PointerAction::Click, 320, 100}));
+  EXPECT_EQ(ClickOnPicture(166, 400, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(1233, 400, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(700, 800, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(700, -1, picture, 320), std::nullopt);
+}
+
 struct AxisCase {
   const char* what;
   int source_count;
   int picture_count;
   std::vector<AxisSample> samples;
 };
+
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.what; }
 
 class MapAxisTest : public ::testing::TestWithParam<AxisCase> {};
 
@@ -71,7 +86,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"FourThirds", 3, 4, {{0, 0}, {0, 171}, {1, 85}, {2, 0}}},
                       // Made smaller, each takes the source pixel at its centre.
                       AxisCase{"Half", 4, 2, {{1, 0}, {3, 0}}}),
-    [](const ::testing::TestParamInfo<AxisCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST(MixColours, MixesEachChannelByTheShareOfTheSecond) {
   EXPECT_EQ(MixColours(0xFF102030u, 0xFF000000u, 0), 0xFF102030u);

@@ -7,7 +7,9 @@
 #include "platform/list_files.h"
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
+#include "support/editor_writes.h"
 #include "support/glyph_sets_check.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -95,21 +97,21 @@ TEST_F(StartupTest, TheLoadedCharacterFilesAreWhatTheCellsShow) {
 
 TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   PutDataFiles('A', kDefaultSettingsLine);
-  editor().drawing_store.Cell(3, 10, 20) = 77;
-  editor().drawing_names[2] = "abc";
+  editor().document.SetCell(3, 10, 20, 77);
+  editor().document.SetName(2, "abc");
   editor().saved_cursor_cell = Cell{2, 2};
   editor().view_origin = ViewOrigin{5, 5};
-  editor().highest_installed_code = 4100;
-  editor().glyphs.SetRow(kLastUserCode, kGlyphRows - 1, 0xFFFF);
+  editor().document.SetHighestInstalledCode(4100);
+  SetGlyphRow(editor(), kLastUserCode, kGlyphRows - 1, 0xFFFF);
   host_.AddScript(Answers({"", "", "", "", ""}));
 
   ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
 
-  EXPECT_EQ(editor().drawing_store.Cell(3, 10, 20), 0);
-  EXPECT_EQ(editor().drawing_names[2], "hlp");
+  EXPECT_EQ(editor().document.Cell(3, 10, 20), 0);
+  EXPECT_EQ(editor().document.Name(2), "hlp");
   EXPECT_EQ(editor().saved_cursor_cell, (Cell{18, 11}));
   EXPECT_EQ(editor().view_origin, ViewOrigin{});
-  EXPECT_EQ(editor().highest_installed_code, 380);
+  EXPECT_EQ(editor().document.HighestInstalledCode(), 380);
   EXPECT_EQ(editor().glyphs.UserSet().back(), kUserE.back() & 0x00FF)
       << "the byte a character file does not hold starts at zero";
 }
@@ -200,6 +202,10 @@ struct DialogCase {
   std::string_view file_line;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) {
+  *os << (c.answers[0].empty() ? std::string_view("defaults") : c.answers[0]);
+}
+
 class SettingsDialogTest : public StartupTest, public ::testing::WithParamInterface<DialogCase> {};
 
 // The dialog's answers go into the settings file, which start-up then reads back.
@@ -225,7 +231,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\"LPT2\",74,2,1,0,0,0,0,0,\"COLOR\"\r\n"},
                       // Fractions are rounded, halves to even.
                       DialogCase{{"PRN", "-5,+7", "7.,3.5", "76,2.5,3", "M"},
-                                 "\"PRN\",-5,7,7,3,0,76,2,3,\"M\"\r\n"}));
+                                 "\"PRN\",-5,7,7,3,0,76,2,3,\"M\"\r\n"}),
+    ParamName());
 
 TEST_F(StartupTest, ALowerCaseDriveAnswerNamesTheDataFilesAsTyped) {
   PutDataFiles('B', kDefaultSettingsLine);
@@ -275,6 +282,8 @@ struct FailureCase {
   std::string_view message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // Each failure is shown once, and the questions come back: answered with drive b, whose
@@ -311,7 +320,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Answers({"", "", "", "", ""}), " error is # 54       "},
         FailureCase{"SettingsFileWriteProtected", kDefaultSettingsLine, nullptr, nullptr, 70,
                     Answers({"", "y", "", "", "", "", ""}), "disk write protected "}),
-    [](const ::testing::TestParamInfo<FailureCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing
