@@ -252,6 +252,14 @@ class NetFinder {
       }
       part.leads.push_back({cell, leads.node[at], leaves, std::string(leads.pin[leads.node[at]].View()), unit});
     }
+    // Pins that no wire can meet (a pad drawn short of its cell's edges) are leads all the same.
+    for (int node = 0; node < kSides; ++node) {
+      const bool ends = std::any_of(kAllSides.begin(), kAllSides.end(), [&](Side side) {
+        return leads.end[static_cast<size_t>(side)] == EndKind::Lead && leads.node[static_cast<size_t>(side)] == node;
+      });
+      if (!ends && !leads.pin[static_cast<size_t>(node)].Empty())
+        part.leads.push_back({cell, node, Side::Left, std::string(leads.pin[static_cast<size_t>(node)].View()), unit});
+    }
   }
 
   // Whether the end on `side` of `cell` meets an end of the cell beside it.
@@ -321,6 +329,9 @@ class NetFinder {
     std::vector<std::pair<int, int>> pins;  // part, lead
     std::vector<Claim> claims;
     for (size_t part = 0; part < found_.size(); ++part) {
+      std::vector<std::string_view> named;  // the pin names the part's glyphs give
+      for (const FoundLead& lead : found_[part].leads)
+        if (!lead.pin.empty()) named.push_back(lead.pin);
       for (size_t lead = 0; lead < found_[part].leads.size(); ++lead) {
         const FoundLead& found = found_[part].leads[lead];
         if (!found.pin.empty()) continue;
@@ -330,6 +341,7 @@ class NetFinder {
         for (const int word : WordsNear(outside.row, outside.row, outside.column, outside.column, kPinNumberReach)) {
           const Word& candidate = words_[static_cast<size_t>(word)];
           if (!IsDigits(candidate.text) || candidate.text.size() > 3) continue;
+          if (std::find(named.begin(), named.end(), candidate.text) != named.end()) continue;
           // Beside the wire that leaves the pin (a column more beside a wire down), or just
           // inside the part next to the pin.
           const std::pair<int, int> beside_wire = Distance(candidate, outside);
