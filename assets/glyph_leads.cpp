@@ -26,12 +26,16 @@ std::unique_ptr<LeadTable> BuildTable(std::span<const LeadEntry> entries) {
 
 const LeadTable* ShippedLeadTable(std::string_view main_set_letter) {
   if (main_set_letter.size() != 1) return nullptr;
-  // Built once on first use from the compiled entries; constant from then on.
-  static const std::unique_ptr<LeadTable> electronics = BuildTable(kElectronicsLeads);
-  static const std::unique_ptr<LeadTable> general = BuildTable(kGeneralLeads);
+  // Each table is built once, on its first use, from the compiled entries; constant from then on.
   switch (AsciiUpper(main_set_letter[0])) {
-    case 'E': return electronics.get();
-    case 'G': return general.get();
+    case 'E': {
+      static const std::unique_ptr<LeadTable> electronics = BuildTable(kElectronicsLeads);
+      return electronics.get();
+    }
+    case 'G': {
+      static const std::unique_ptr<LeadTable> general = BuildTable(kGeneralLeads);
+      return general.get();
+    }
     default: return nullptr;
   }
 }

@@ -1,5 +1,5 @@
 // The nets of a full large drawing: rows 1..80 and columns 1..131 filled with a circuit of
-// resistors, capacitors, transistors, wires, crossings with and without a dot, supply arrows,
+// resistors, capacitors, wires, crossings with and without a dot, supply arrows,
 // grounds and the text that names them, as the command and the status line work them out.
 
 #include <benchmark/benchmark.h>
@@ -13,12 +13,12 @@ namespace korvidex {
 namespace {
 
 // One tile of 8 columns by 5 rows: a supply arrow and its name, a vertical resistor with its
-// designator, a row of a capacitor and a transistor's base across crossings, and a ground.
+// designator, a row of a capacitor and a resistor across crossings, and a ground.
 constexpr const char* kTile[] = {
     "V+5 2-t-",
     "A R1| |C",
     "B   * c ",
-    "-C--+bn-",
+    "-C--+()-",
     "G   | | ",
 };
 
@@ -36,8 +36,8 @@ GlyphCode Glyph(char c) {
     case '*': return 213;
     case 'C': return 252;
     case 'c': return 253;
-    case 'b': return 304;
-    case 'n': return 308;
+    case '(': return 236;
+    case ')': return 240;
     case ' ': return 0;
     default: return static_cast<GlyphCode>(c);  // text
   }

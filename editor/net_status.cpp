@@ -1,5 +1,7 @@
 #include "editor/net_status.h"
 
+#include <algorithm>
+
 #include "assets/glyph_leads.h"
 
 namespace korvidex {
@@ -20,8 +22,15 @@ std::string NetStatusText(const Netlist& netlist, int net) {
 }
 
 std::string NetStatus::Describe(const CellGrid& drawing, std::string_view main_set_letter, CellAt cell) {
+  // Most of the time the cursor stands on a blank cell or on text, which is on no net: the
+  // drawing's nets are only worked out when it stands on something that has ends.
+  if (cell.row < 0 || cell.row >= kDrawingRows || cell.column < 0 || cell.column >= kDrawingColumns) return {};
+  const GlyphCode code = drawing.At(cell.row, cell.column);
+  if (code == 0 || code == 32) return {};
   const LeadTable* table = ShippedLeadTable(main_set_letter);
   if (table == nullptr) return {};
+  const GlyphLeads& leads = table->For(code);
+  if (std::all_of(leads.end.begin(), leads.end.end(), [](EndKind end) { return end == EndKind::None; })) return {};
   if (analysed_ == nullptr || set_letter_ != main_set_letter || analysed_->cells != drawing.cells) {
     if (analysed_ == nullptr) analysed_ = std::make_unique<CellGrid>();
     *analysed_ = drawing;

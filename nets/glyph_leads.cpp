@@ -78,17 +78,23 @@ std::optional<EndKind> ParseCrossingKind(std::string_view word) {
   return std::nullopt;
 }
 
-// "SIDE[+SIDE...][:PIN]": one lead of a part, on node `node`.
+// "SIDE[+SIDE...][:PIN]": one lead of a part, on node `node`; "none:PIN" a pin that no wire
+// can meet (a pad whose ink stops short of the cell's edges).
 bool AddLead(GlyphLeads& leads, std::string_view word, int node, std::string& error) {
   const size_t colon = word.find(':');
   std::string_view sides = word.substr(0, colon);
   if (colon != std::string_view::npos && !SetName(leads.pin[static_cast<size_t>(node)], word.substr(colon + 1), error))
     return false;
+  if (sides == "none") {
+    if (colon != std::string_view::npos) return true;
+    error = "a pin that meets nothing needs its name: none:PIN";
+    return false;
+  }
   while (true) {
     const size_t plus = sides.find('+');
     const std::optional<Side> side = ParseSide(sides.substr(0, plus));
     if (!side) {
-      error = "expected a lead (SIDE, SIDE+SIDE or SIDE:PIN), found \"" + std::string(word) + "\"";
+      error = "expected a lead (SIDE, SIDE+SIDE, SIDE:PIN or none:PIN), found \"" + std::string(word) + "\"";
       return false;
     }
     if (!AddEnd(leads, *side, EndKind::Lead, node, error)) return false;

@@ -1,12 +1,17 @@
 #include "nets/netlist.h"
 
+
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <map>
 #include <numbers>
 #include <numeric>
 #include <optional>
 #include <tuple>
+#include <unordered_map>
+
+#include "nets/designators.h"
 
 namespace korvidex {
 
@@ -14,12 +19,12 @@ namespace {
 
 constexpr int kCells = kDrawingWords;
 // How far text may stand from what it names: designators within three cells, values within
-// two, label names within two columns and one row, pin numbers within one cell of the wire
-// that leaves the pin.
+// two, label names within two columns and one row, pin numbers within a cell of the wire that
+// leaves the pin (two columns beside a wire down) or of the pin itself.
 constexpr int kTextReach = 3;
 constexpr int kValueReach = 2;
 constexpr int kLabelReach = 2;
-constexpr int kPinNumberReach = 1;
+constexpr int kPinNumberReach = 2;
 
 int IndexOf(CellAt cell) { return cell.row + kDrawingRows * cell.column; }
 CellAt CellOf(int index) { return {index % kDrawingRows, index / kDrawingRows}; }
@@ -77,96 +82,6 @@ std::pair<int, int> Distance(const Word& word, CellAt cell) {
                       : cell.column > word.last ? cell.column - word.last
                                                 : 0;
   return {std::max(rows, columns), rows + columns};
-}
-
-bool IsDigits(std::string_view text) {
-  return !text.empty() && std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
-bool IsUpper(char c) { return c >= 'A' && c <= 'Z'; }
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-
-// The letters that designators of a kind of part may start with besides its own prefix:
-// a relay's contact is K1, a zener Z1, a transformer's coils T1. Pads ("?") take any.
-struct OtherDesignators {
-  std::string_view prefix;
-  std::array<std::string_view, 4> letters;
-};
-constexpr OtherDesignators kOtherDesignators[] = {
-    {"R", {"RV", "VR"}},        {"C", {"VC"}},        {"L", {"T", "TR", "FB"}}, {"D", {"Z", "ZD", "LED", "BR"}},
-    {"Q", {"T", "TR"}},         {"U", {"IC"}},        {"K", {"RL"}},           {"S", {"SW", "K", "RL", "CB"}},
-    {"F", {"CB"}},              {"B", {"BT"}},        {"X", {"Y", "J", "P"}},  {"LP", {"H"}},
-    {"V", {"B", "BT"}},         {"LS", {"BZ"}},       {"BZ", {"LS"}},          {"FB", {"L"}},
-    {"J", {"JP"}},              {"AE", {"ANT"}},      {"MK", {"M"}}};
-constexpr std::string_view kPadDesignators[] = {"R",  "RV", "C",  "L",  "T",  "D",  "Z",  "Q", "U",  "IC",
-                                                "K",  "S",  "SW", "F",  "B",  "BT", "X",  "Y", "J",  "P",
-                                                "LP", "M",  "V",  "I",  "LS", "MK", "AE", "BR", "BZ", "FB"};
-
-// Whether designators starting with `letters` name parts of `prefix`, and whether as their
-// own prefix (`own`).
-bool NamesKind(std::string_view letters, std::string_view prefix, bool& own) {
-  own = letters.starts_with(prefix) && prefix != "?";
-  if (letters == prefix) return true;
-  if (prefix == "?") {
-    own = std::find(std::begin(kPadDesignators), std::end(kPadDesignators), letters) != std::end(kPadDesignators);
-    return own;
-  }
-  for (const OtherDesignators& other : kOtherDesignators) {
-    if (other.prefix != prefix) continue;
-    return std::find(other.letters.begin(), other.letters.end(), letters) != other.letters.end() ||
-           letters.starts_with(prefix);
-  }
-  return letters.starts_with(prefix);
-}
-
-// "R1", "LP12", "RV1", "Q3A"; or the part's own prefix with letters ("RC", "RE"). `own` says
-// whether it starts with the part's own prefix.
-bool IsDesignatorWord(std::string_view word, std::string_view prefix, bool& own) {
-  if (word.size() > 6) return false;
-  size_t letters = 0;
-  while (letters < word.size() && IsUpper(word[letters])) ++letters;
-  if (letters == 0) return false;
-  if (letters == word.size()) {
-    own = true;
-    return prefix != "?" && word.starts_with(prefix) && word.size() <= 3;
-  }
-  size_t digits = letters;
-  while (digits < word.size() && IsDigit(word[digits])) ++digits;
-  if (digits == letters || digits - letters > 3) return false;
-  if (digits + 1 < word.size() || (digits < word.size() && !IsUpper(word[digits]))) return false;
-  return NamesKind(word.substr(0, letters), prefix, own);
-}
-
-// "10K", "4K7", "1N", "12V", "4060"; a type number "NE555", "BC547B".
-bool IsValueWord(std::string_view word) {
-  if (word.empty()) return false;
-  if (IsDigit(word[0])) return true;
-  size_t letters = 0;
-  while (letters < word.size() && IsUpper(word[letters])) ++letters;
-  size_t digits = letters;
-  while (digits < word.size() && IsDigit(word[digits])) ++digits;
-  return letters >= 1 && letters <= 4 && digits - letters >= 3;
-}
-
-// Orders "R2" before "R10" and "1" before "10": digits compare as numbers.
-bool NaturalLess(std::string_view a, std::string_view b) {
-  size_t i = 0, j = 0;
-  while (i < a.size() && j < b.size()) {
-    if (IsDigit(a[i]) && IsDigit(b[j])) {
-      size_t end_a = i, end_b = j;
-      while (end_a < a.size() && IsDigit(a[end_a])) ++end_a;
-      while (end_b < b.size() && IsDigit(b[end_b])) ++end_b;
-      const std::string_view number_a = a.substr(i, end_a - i), number_b = b.substr(j, end_b - j);
-      if (number_a.size() != number_b.size()) return number_a.size() < number_b.size();
-      if (number_a != number_b) return number_a < number_b;
-      i = end_a;
-      j = end_b;
-      continue;
-    }
-    if (a[i] != b[j]) return a[i] < b[j];
-    ++i;
-    ++j;
-  }
-  return a.size() - i < b.size() - j;
 }
 
 // A claim of a word by something that wants a name: the best scores are taken first, and
@@ -337,6 +252,14 @@ class NetFinder {
       }
       part.leads.push_back({cell, leads.node[at], leaves, std::string(leads.pin[leads.node[at]].View()), unit});
     }
+    // Pins that no wire can meet (a pad drawn short of its cell's edges) are leads all the same.
+    for (int node = 0; node < kSides; ++node) {
+      const bool ends = std::any_of(kAllSides.begin(), kAllSides.end(), [&](Side side) {
+        return leads.end[static_cast<size_t>(side)] == EndKind::Lead && leads.node[static_cast<size_t>(side)] == node;
+      });
+      if (!ends && !leads.pin[static_cast<size_t>(node)].Empty())
+        part.leads.push_back({cell, node, Side::Left, std::string(leads.pin[static_cast<size_t>(node)].View()), unit});
+    }
   }
 
   // Whether the end on `side` of `cell` meets an end of the cell beside it.
@@ -406,27 +329,76 @@ class NetFinder {
     std::vector<std::pair<int, int>> pins;  // part, lead
     std::vector<Claim> claims;
     for (size_t part = 0; part < found_.size(); ++part) {
+      std::vector<std::string_view> named;  // the pin names the part's glyphs give
+      for (const FoundLead& lead : found_[part].leads)
+        if (!lead.pin.empty()) named.push_back(lead.pin);
       for (size_t lead = 0; lead < found_[part].leads.size(); ++lead) {
         const FoundLead& found = found_[part].leads[lead];
         if (!found.pin.empty()) continue;
-        const CellAt outside = Step(CellOf(found.cell), found.side);
+        const CellAt pin_cell = CellOf(found.cell);
+        const CellAt outside = Step(pin_cell, found.side);
         const bool across = found.side == Side::Left || found.side == Side::Right;
         for (const int word : WordsNear(outside.row, outside.row, outside.column, outside.column, kPinNumberReach)) {
           const Word& candidate = words_[static_cast<size_t>(word)];
           if (!IsDigits(candidate.text) || candidate.text.size() > 3) continue;
-          const auto [distance, steps] = Distance(candidate, outside);
-          if (distance > kPinNumberReach) continue;
+          if (std::find(named.begin(), named.end(), candidate.text) != named.end()) continue;
+          // Beside the wire that leaves the pin (a column more beside a wire down), or just
+          // inside the part next to the pin.
+          const std::pair<int, int> beside_wire = Distance(candidate, outside);
+          const std::pair<int, int> beside_pin = Distance(candidate, pin_cell);
+          const bool near = (beside_wire.first <= 1) || (!across && candidate.row == outside.row && beside_wire.first <= 2) ||
+                            beside_pin.first <= 1;
+          if (!near) continue;
+          const auto [distance, steps] = std::min(beside_wire, beside_pin);
           const bool preferred = across ? candidate.row < outside.row : candidate.first > outside.column;
-          claims.push_back({{distance, preferred ? 0 : 1, steps}, static_cast<int>(pins.size()), word});
+          claims.push_back({{distance, steps, preferred ? 0 : 1}, static_cast<int>(pins.size()), word});
         }
         pins.emplace_back(static_cast<int>(part), static_cast<int>(lead));
       }
     }
-    std::vector<bool> settled(pins.size(), false);
-    Settle(claims, words_, settled, [&](int pin, int word) {
-      const auto [part, lead] = pins[static_cast<size_t>(pin)];
-      found_[static_cast<size_t>(part)].leads[static_cast<size_t>(lead)].pin = words_[static_cast<size_t>(word)].text;
-    });
+    const std::vector<int> numbers = Match(claims, pins.size());
+    for (size_t pin = 0; pin < pins.size(); ++pin) {
+      if (numbers[pin] < 0) continue;
+      const auto [part, lead] = pins[pin];
+      words_[static_cast<size_t>(numbers[pin])].used = true;
+      found_[static_cast<size_t>(part)].leads[static_cast<size_t>(lead)].pin = words_[static_cast<size_t>(numbers[pin])].text;
+    }
+  }
+
+  // The word each claimant takes: the best claims first, then, for a claimant left without
+  // one, a word taken from another claimant that can take a different one instead, so that
+  // as many claimants as can be named are (a number between two pins goes to the pin that
+  // has no other).
+  std::vector<int> Match(std::vector<Claim>& claims, size_t claimants) const {
+    std::stable_sort(claims.begin(), claims.end(), [](const Claim& a, const Claim& b) { return a.score < b.score; });
+    std::vector<std::vector<int>> choices(claimants);
+    for (const Claim& claim : claims) choices[static_cast<size_t>(claim.claimant)].push_back(claim.word);
+    std::vector<int> word_of(claimants, -1);
+    std::unordered_map<int, int> claimant_of;  // word -> claimant
+    for (const Claim& claim : claims) {
+      if (word_of[static_cast<size_t>(claim.claimant)] >= 0 || claimant_of.contains(claim.word)) continue;
+      word_of[static_cast<size_t>(claim.claimant)] = claim.word;
+      claimant_of[claim.word] = claim.claimant;
+    }
+    for (size_t claimant = 0; claimant < claimants; ++claimant) {
+      if (word_of[claimant] >= 0 || choices[claimant].empty()) continue;
+      std::unordered_map<int, bool> visited;
+      const std::function<bool(int)> augment = [&](int who) {
+        for (const int word : choices[static_cast<size_t>(who)]) {
+          if (visited[word]) continue;
+          visited[word] = true;
+          const auto holder = claimant_of.find(word);
+          if (holder == claimant_of.end() || augment(holder->second)) {
+            word_of[static_cast<size_t>(who)] = word;
+            claimant_of[word] = who;
+            return true;
+          }
+        }
+        return false;
+      };
+      augment(static_cast<int>(claimant));
+    }
+    return word_of;
   }
 
   // How far a word stands from a part: from its nearest cell, or nothing when it stands
@@ -492,7 +464,11 @@ class NetFinder {
           if (candidate.used || IsDigits(candidate.text)) continue;
           const auto [distance, steps] = Distance(candidate, {row, column});
           const int rows = std::abs(candidate.row - row);
-          if (distance <= kLabelReach && rows <= 1) claims.push_back({{rows, distance, steps}, label, word});
+          // A value of a part ("0.1A", "10K") names a net only where nothing else does; a
+          // voltage ("+9V", "230V") is a net's name.
+          const bool part_value = IsValueWord(candidate.text) && !candidate.text.ends_with('V');
+          if (distance <= kLabelReach && rows <= 1)
+            claims.push_back({{part_value ? 1 : 0, rows, distance * 16 + steps}, label, word});
         }
       }
     }
@@ -701,7 +677,7 @@ class NetFinder {
       const CellAt at = CellOf(label_cells_[label]);
       net.first = std::min(net.first, std::tuple(at.row, at.column, 0));
     }
-    std::vector<int> bus_by_root(static_cast<size_t>(kCells) * kSides, 0);  // bus number + 1
+    std::unordered_map<int, int> bus_by_root;  // bus number + 1; a drawing holds few buses
     for (int cell = 0; cell < kCells; ++cell) {
       if (LeadsAt(cell).kind != GlyphClass::BusEntry) continue;
       const int bus_root = Node(cell, 0);
@@ -763,7 +739,7 @@ class NetFinder {
       net.leads.insert(net.leads.end(), net_found->leads.begin(), net_found->leads.end());
       net.labels += static_cast<int>(net_found->labels.size());
       for (const int bus_root : net_found->taps) {
-        int& bus = bus_by_root[static_cast<size_t>(bus_root)];
+        int& bus = bus_by_root[bus_root];
         if (bus == 0) {
           result_.buses.push_back({"BUS" + std::to_string(result_.buses.size() + 1), {}});
           bus = static_cast<int>(result_.buses.size());
@@ -781,9 +757,11 @@ class NetFinder {
       if (numbered[a] != numbered[b]) return numbered[b];
       return !numbered[a] && NaturalLess(nets[a].name, nets[b].name);
     });
-    std::vector<int> net_by_root(static_cast<size_t>(kCells) * kSides, -1);
+    // The net of each root, through the table of what was gathered at it.
+    std::vector<int> net_of_gathered(gathered.size(), -1);
     for (const size_t at : order) {
-      for (const int root : roots[at]) net_by_root[static_cast<size_t>(root)] = static_cast<int>(result_.nets.size());
+      for (const int root : roots[at])
+        net_of_gathered[static_cast<size_t>(gathered_at[static_cast<size_t>(root)])] = static_cast<int>(result_.nets.size());
       result_.nets.push_back(std::move(nets[at]));
     }
     for (size_t net = 0; net < result_.nets.size(); ++net) {
@@ -804,8 +782,8 @@ class NetFinder {
       for (const Side side : kAllSides) {
         const size_t at = static_cast<size_t>(side);
         if (leads.end[at] == EndKind::None || leads.end[at] == EndKind::Bus) continue;
-        result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] =
-            net_by_root[static_cast<size_t>(Node(cell, leads.node[at]))];
+        const int found = gathered_at[static_cast<size_t>(Node(cell, leads.node[at]))];
+        if (found >= 0) result_.cell_nets[static_cast<size_t>(cell) * kSides + leads.node[at]] = net_of_gathered[static_cast<size_t>(found)];
       }
     }
   }

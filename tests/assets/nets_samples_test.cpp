@@ -59,5 +59,13 @@ INSTANTIATE_TEST_SUITE_P(Samples, SampleNetlist,
                                            SampleCase{"KRV-ART.CNT", "counter"}, SampleCase{"KRV-ART.PCB", "board"}),
                          ParamName());
 
+// The README's section "What is connected" shows the amplifier's netlist as it is.
+TEST(SampleNetlistInTheReadme, IsTheAmplifiersExpectedOne) {
+  const std::string readme = ReadFileText(std::filesystem::path(KORVIDEX_TEST_DIR) / ".." / ".." / "README.md");
+  const std::string amplifier = ReadFileText(std::filesystem::path(KORVIDEX_TEST_DIR) / "nets" / "amplifier.txt");
+  ASSERT_FALSE(amplifier.empty());
+  EXPECT_NE(readme.find("```\n" + amplifier + "```\n"), std::string::npos);
+}
+
 }  // namespace
 }  // namespace korvidex

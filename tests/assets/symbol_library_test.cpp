@@ -179,7 +179,7 @@ bool DrawnNotJoined(const MainSet& set, int first, int second) {
     return named(first, prefixes) || named(second, prefixes);
   };
   if (std::string(set.file) == "KRV-CHR.DAG")
-    return either({"diamond-", "slant-", "shadow-", "diagonal"});
+    return either({"diamond-", "wide-diamond-", "manual-input-", "slant-", "shadow-", "diagonal", "arrow-to-side"});
   if (both({"opamp-", "and-", "or-", "xor-", "gate-input-", "inversion-bubble", "jfet-", "fet-channel"})) return true;
   if (both({"resistor-middle", "potentiometer-wiper"})) return true;
   if (either({"light-"})) return true;
@@ -252,7 +252,7 @@ bool DrawnToTheEdge(const MainSet& set, const std::string& name) {
   for (const char* prefix : {"double-", "dashed-", "track-", "wire-crossing-track", "and-", "or-", "xor-", "opamp-"})
     if (name.starts_with(prefix)) return true;
   if (std::string(set.file) != "KRV-CHR.DAG") return false;
-  for (const char* prefix : {"arrow-head", "diagonal", "slant-"})
+  for (const char* prefix : {"arrow-head", "diagonal", "slant-", "wide-diamond-", "manual-input-"})
     if (name.starts_with(prefix)) return true;
   return false;
 }

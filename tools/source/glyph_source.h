@@ -58,7 +58,9 @@ inline constexpr size_t kLongestGlyphName = 64;
 //   part PREFIX LEAD... [join WAY... [core]]
 //                                a cell of a part with designator PREFIX ("?" for a pad,
 //                                which the text beside it names); a LEAD is SIDE or
-//                                SIDE:PIN, the sides of one lead joined by "+" (left+right:1);
+//                                SIDE:PIN, the sides of one lead joined by "+" (left+right:1),
+//                                or none:PIN for a pin no wire can meet (a pad short of its
+//                                cell's edges);
 //                                a join says the cell that way (a side, or a corner such as
 //                                up-left; WAY:N for N cells away) is the same part when it
 //                                joins back; "core": a core piece, whose coils stay windings
