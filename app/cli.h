@@ -12,9 +12,9 @@
 
 namespace korvidex {
 
-// What `korvidex` was asked to do. `render` and `render-print` hand their arguments on to
-// their own parsers; everything else is read into Options.
-enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery };
+// What `korvidex` was asked to do. `render`, `render-print` and `nets` hand their arguments
+// on to their own parsers; everything else is read into Options.
+enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Nets, Help, Version, DiscardRecovery };
 
 struct DriveOption {
   char letter;         // 'A'..'D'

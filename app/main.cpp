@@ -11,9 +11,12 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
+#include "app/export_files.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
+#include "app/nets_command.h"
 #include "app/recovery_session.h"
+#include "app/render_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -24,7 +27,7 @@
 #include "platform/machine.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
-#include "tools/render.h"
+#include "recovery/recovery_folder.h"
 
 namespace korvidex {
 namespace {
@@ -74,10 +77,29 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+  // What runs that died left unfinished (a print job, a file half written) goes at start.
+  machine.printer.SweepDeadJobs();
+  for (char letter = 'A'; letter <= 'D'; ++letter) SweepHostTemporaries(machine.drives.Folder(letter));
+  SweepHostTemporaries(RecoveryFolder(data_dir));
 }
+
+// The window's export key writes the active drawing into DIR/EXPORTS while the editor runs.
+class ExportHandlerInstalled {
+ public:
+  ExportHandlerInstalled(Editor& editor, const std::filesystem::path& data_dir, Paper paper) : machine_(editor.machine) {
+    machine_.SetExportHandler([&editor, folder = ExportsFolder(data_dir), paper] { ExportActiveDrawing(editor, folder, paper); });
+  }
+  ~ExportHandlerInstalled() { machine_.SetExportHandler({}); }
+  ExportHandlerInstalled(const ExportHandlerInstalled&) = delete;
+  ExportHandlerInstalled& operator=(const ExportHandlerInstalled&) = delete;
+
+ private:
+  Machine& machine_;
+};
 
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
   auto editor = std::make_unique<Editor>(machine);
+  const ExportHandlerInstalled exports(*editor, data_dir, options.paper);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
   InstallEndingSignals();
@@ -166,6 +188,8 @@ int Main(int argc, char** argv) {
       return RunRenderCommand(argc - 1, argv + 1);
     case CliCommand::RenderPrint:
       return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::Nets:
+      return RunNetsCommand(argc - 1, argv + 1);
     case CliCommand::DiscardRecovery: {
       std::filesystem::path data_dir = options.data_dir;
       if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));

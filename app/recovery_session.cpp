@@ -6,6 +6,7 @@
 #include "editor/status.h"
 #include "app/ending_signals.h"
 #include "platform/host.h"
+#include "platform/terminal_text.h"
 #include "recovery/recovery_folder.h"
 
 namespace korvidex {
@@ -39,22 +40,31 @@ void RecoverySession::Attach(Editor& editor) {
     }
     keeper_.Idle(editor);
   };
+  // A run busy with keys or a print job looks at its input all the same: an ending signal
+  // ends it there, and the copy is brought up to date on the way out.
+  editor.machine.poll_work = [] {
+    if (EndingSignal() != 0) throw RunEnded{};
+  };
 }
 
 void RecoverySession::AfterStartup(Editor& editor) {
   keeper_.Start(editor);
   if (restore_ != Restore::Newest) return;
   restore_ = Restore::No;
-  std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_, keeper_.own_copy());
+  // The copy is taken under its lock, which this run holds to its end: a second run that
+  // recovers at the same moment takes another copy or none.
+  std::optional<TakenRecoveryCopy> newest = TakeNewestRecoveryCopy(folder_, keeper_.own_copy());
   if (!newest) {
     std::fprintf(stderr, "korvidex: there is no unsaved work to recover\n");
     return;
   }
-  RestoreWork(editor, newest->work);
-  std::fprintf(stderr, "korvidex: restored %s, unsaved since %s\n", DescribeWork(newest->work).c_str(),
-               LocalTimeText(newest->work.written_at_ms).c_str());
+  restoring_ = std::move(newest->hold);
+  const RecoveryCopy& copy = newest->copy;
+  RestoreWork(editor, copy.work);
+  std::fprintf(stderr, "korvidex: restored %s, unsaved since %s\n", DescribeWork(copy.work).c_str(),
+               LocalTimeText(copy.work.written_at_ms).c_str());
   // The restored copy goes only once this run's own copy holds the work.
-  keeper_.TakeOver(newest->path);
+  keeper_.TakeOver(copy.path);
   keeper_.KeepNow(editor);
 }
 
@@ -63,6 +73,7 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
   // The hooks go before the copy is brought up to date: the session ends with this call.
   const auto end_of_run = [&] {
     editor.machine.idle_work = nullptr;
+    editor.machine.poll_work = nullptr;
     editor.after_startup = nullptr;
     session.EndOfRun(editor);
   };
@@ -76,10 +87,16 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
 }
 
 int DiscardRecovery(const std::filesystem::path& data_dir) {
+  const std::filesystem::path folder = RecoveryFolder(data_dir);
+  const DiscardableRecovery found = DiscardableRecoveryCopies(folder);
+  // What is no copy of ours stays where it is, and is named.
+  for (const SkippedRecoveryEntry& entry : found.skipped) {
+    std::fprintf(stderr, "korvidex: left %s in place: %s\n", TerminalText(entry.path.string()).c_str(), entry.why.c_str());
+  }
   int removed = 0;
-  int in_use = 0;
+  const int in_use = found.in_use;
   std::string error;
-  if (!DiscardRecoveryCopies(RecoveryFolder(data_dir), removed, in_use, error)) {
+  if (!DiscardRecoveryCopies(folder, found.copies, removed, error)) {
     std::fprintf(stderr, "korvidex: %s\n", error.c_str());
     return 2;
   }

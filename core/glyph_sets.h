@@ -23,6 +23,9 @@ inline constexpr GlyphCode kCursorGlyph = 130;
 // Eight row words; low byte the four left pixels, leftmost pixel in the top bits.
 using GlyphImage = std::array<uint16_t, kGlyphRows>;
 
+// The attribute 0..3 of pixel x (0 leftmost) in a glyph row word.
+constexpr int GlyphPixel(uint16_t row_word, int x) { return row_word >> ((x < 4 ? 0 : 8) + 6 - 2 * (x % 4)) & 3; }
+
 // One set's storage: row-major by row, so the word of code c, row r is at 4096 r + c.
 // Character files are images of exactly this storage.
 using GlyphSetStorage = std::array<uint16_t, kSetWords>;

@@ -108,8 +108,11 @@ void DrawGlyphText(Editor& editor, std::string_view text, int column, int row) {
 void DrawPromptLine(Editor& editor) { DrawGlyphText(editor, editor.prompt_line, 0, 24); }
 
 void ApplyMonitorColours(Editor& editor, ScreenMode mode) {
-  if (editor.settings.monitor_type != "C") return;
-  Screen& screen = editor.screen();
+  ApplyMonitorColours(editor.screen(), editor.settings.monitor_type, mode);
+}
+
+void ApplyMonitorColours(Screen& screen, std::string_view monitor_type, ScreenMode mode) {
+  if (monitor_type != "C") return;
   screen.SetPalette(0, 1);
   screen.SetPalette(mode == ScreenMode::Graphics320 ? 3 : 1, 15);
 }

@@ -36,5 +36,7 @@ void DrawGlyphText(Editor& editor, std::string_view text, int column, int row);
 void DrawPromptLine(Editor& editor);
 // Blue background and bright white foreground for a colour monitor; nothing otherwise.
 void ApplyMonitorColours(Editor& editor, ScreenMode mode);
+// The same for a screen in `mode` and a monitor type ("C" for a colour monitor).
+void ApplyMonitorColours(Screen& screen, std::string_view monitor_type, ScreenMode mode);
 
 }  // namespace korvidex

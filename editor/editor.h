@@ -11,6 +11,7 @@
 #include "core/keyboard.h"
 #include "core/screen.h"
 #include "editor/history.h"
+#include "editor/net_status.h"
 #include "editor/resume.h"
 #include "editor/settings.h"
 #include "platform/machine.h"
@@ -127,6 +128,7 @@ struct ProgramStatus {
   uint64_t drive_writes_seen = 0;
   uint64_t print_failures_seen = 0;
   std::string published;
+  mutable NetStatus nets;  // the net under the cursor, worked out again when the drawing changes
 };
 
 // All program state, allocated once when the program starts and kept for the run.

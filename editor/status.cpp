@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/glyph_names.h"
+#include "platform/terminal_text.h"
 
 namespace korvidex {
 
@@ -72,8 +73,11 @@ std::string StatusText(const Editor& editor) {
   };
   part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.document.Name(static_cast<size_t>(editor.active_drawing)));
   const Cell cell = CursorWindowCell(editor);
-  part("col " + std::to_string(editor.view_origin.column + cell.column) + " row " +
-       std::to_string(editor.view_origin.row + cell.row));
+  const CellAt drawing_cell{editor.view_origin.row + cell.row, editor.view_origin.column + cell.column};
+  part("col " + std::to_string(drawing_cell.column) + " row " + std::to_string(drawing_cell.row));
+  const std::string net = editor.status.nets.Describe(editor.document.Drawing(editor.active_drawing),
+                                                      editor.main_set_letter, drawing_cell);
+  if (!net.empty()) part(net);
   part(ModeName(editor));
   part(GlyphLabel(editor.main_set_letter, editor.palette_cursor.SelectedCode()));
   return text;
@@ -114,7 +118,7 @@ void PublishStatus(Editor& editor) {
   const PrinterFailure& failure = machine.printer.LastFailure();
   if (failure.number != status.print_failures_seen) {
     status.print_failures_seen = failure.number;
-    PostNotice(editor, "Not printed: " + failure.target);
+    PostNotice(editor, "Not printed: " + TerminalText(failure.target) + " (" + failure.reason + ")", kPrintFailureNoticeSeconds);
   }
   if (const std::optional<WrittenFile> file = machine.host().TakeWrittenFile()) {
     PostNotice(editor, WrittenFileNotice(*file));

@@ -205,6 +205,8 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+bool IsDosNameCharacter(char ch) { return IsNameCharacter(ch); }
+
 bool IsValidDosName(std::string_view name) {
   const NameFields fields = SplitFields(name);
   if (!fields.valid) return false;

@@ -103,5 +103,7 @@ class Drives {
 // could reach outside the drive folder or name a device. A trailing dot ("NAME.") is the
 // name without extension, as DOS takes it.
 bool IsValidDosName(std::string_view name);
+// A character DOS takes in a file name: letters, digits and !#$%&'()-@^_`{}~.
+bool IsDosNameCharacter(char ch);
 
 }  // namespace korvidex

@@ -44,6 +44,10 @@ class Machine {
   // end). Every waiting loop passes through Idle, so this is the one place for it. May throw
   // RunEnded.
   std::function<void()> idle_work;
+  // Work done whenever the host's input is looked at, which the program does however busy it
+  // is (a key script that never lets it wait, a print job waiting for its printer): noticing
+  // a request to end. It must cost next to nothing. May throw RunEnded.
+  std::function<void()> poll_work;
 
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
   // and answers what the host reported with it: each close request goes to the close
@@ -74,6 +78,7 @@ class Machine {
   // that give clicks and wheel steps a meaning.
   UserInput ReadInput() {
     if (!keyboard.HasKey()) {
+      if (poll_work) poll_work();
       if (std::optional<PointerEvent> pointer = host_->TakePointer()) return UserInput{KeyText{}, pointer};
       host_->PumpInput(keyboard);
       AnswerHostReports();
@@ -83,6 +88,8 @@ class Machine {
   }
   // What a close request means to the program running on this machine; empty: the run ends.
   void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
+  // What an export request does; empty: nothing.
+  void SetExportHandler(std::function<void()> handler) { export_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }
   float SecondsSinceMidnight() { return static_cast<float>(host_->SecondsSinceMidnight()); }
@@ -118,6 +125,7 @@ class Machine {
   // A loop that reads keys only gives the pointer no meaning: a waiting pointer report is
   // dropped before the host is pumped again.
   void PumpHost() {
+    if (poll_work) poll_work();
     (void)host_->TakePointer();
     host_->PumpInput(keyboard);
     AnswerHostReports();
@@ -129,10 +137,13 @@ class Machine {
       if (!close_handler_) throw RunEnded{};
       close_handler_();
     }
+    // Several requests before one look make one export: they would write the same files.
+    if (host_->TakeExportRequests() > 0 && export_handler_) export_handler_();
   }
 
   Host* host_;
   std::function<void()> close_handler_;
+  std::function<void()> export_handler_;
   std::chrono::steady_clock::duration busy_input_interval_;
   std::chrono::steady_clock::time_point last_busy_pump_{};
   unsigned busy_reads_ = 0;

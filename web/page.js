@@ -2,10 +2,12 @@
 // status, window keys) and wires the page's controls. Each part lives in a module of its
 // own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel),
 // keypad.js (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js
-// (page pictures of print jobs), status.js, dialog.js.
+// (page pictures of print jobs), drawing_exports.js (drawings as PDF, SVG and PNG, print jobs
+// as PDF), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
 import "./keypad.js";
 import "./pointer.js";
+import "./drawing_exports.js";
 import { refreshFiles } from "./file_panel.js";
 import { pagePicture } from "./print_pictures.js";
 import { program } from "./program.js";

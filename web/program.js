@@ -13,13 +13,14 @@ function text(value) {
   return pointer;
 }
 
-// Calls the export `name` with the strings `values`, freed again after the call.
+// Calls the export `name` with `values`: strings in the program's memory, freed again after
+// the call; numbers as they are.
 export function callWithTexts(name, ...values) {
   const module = program.module;
-  const pointers = values.map(text);
+  const pointers = values.map((value) => (typeof value === "number" ? null : text(value)));
   try {
-    return module[name](...pointers);
+    return module[name](...values.map((value, i) => pointers[i] ?? value));
   } finally {
-    for (const pointer of pointers) module._free(pointer);
+    for (const pointer of pointers) if (pointer !== null) module._free(pointer);
   }
 }

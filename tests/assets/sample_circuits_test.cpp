@@ -175,18 +175,18 @@ TEST(SampleCircuits, TheFilterJoinsItsInputTerminalTheGainPotentiometerAndTheSup
 TEST(SampleCircuits, TheCounterBiasesItsCrystalAndHoldsResetAtZeroVolts) {
   const SampleCircuit counter("KRV-ART.CNT", "KRV-CHR.DAE", "electronics.glyphs");
   ExpectConnections(counter, "KRV-ART.CNT",
-                    {{"pin 12 (reset) meets 0V", {12, 16, Side::Left}, {13, 12, Side::Up}, true},
-                     {"the bias resistor meets pin 11", {8, 6, Side::Up}, {7, 16, Side::Left}, true},
-                     {"the bias resistor meets pin 10", {9, 6, Side::Down}, {10, 16, Side::Left}, true},
-                     {"the crystal meets pin 11", {8, 10, Side::Up}, {7, 16, Side::Left}, true},
-                     {"the crystal meets pin 10", {8, 10, Side::Down}, {10, 16, Side::Left}, true},
-                     {"C1 hangs from pin 11 to ground", {11, 4, Side::Up}, {7, 16, Side::Left}, true},
+                    {{"pin 12 (reset) meets 0V", {12, 18, Side::Left}, {13, 12, Side::Up}, true},
+                     {"the bias resistor meets pin 11", {8, 6, Side::Up}, {7, 18, Side::Left}, true},
+                     {"the bias resistor meets pin 10", {9, 6, Side::Down}, {10, 18, Side::Left}, true},
+                     {"the crystal meets pin 11", {8, 10, Side::Up}, {7, 18, Side::Left}, true},
+                     {"the crystal meets pin 10", {8, 10, Side::Down}, {10, 18, Side::Left}, true},
+                     {"C1 hangs from pin 11 to ground", {11, 4, Side::Up}, {7, 18, Side::Left}, true},
                      {"C1's other plate is grounded", {11, 4, Side::Down}, {13, 4, Side::Up}, true},
-                     {"C2 hangs from pin 10 to ground", {11, 8, Side::Up}, {10, 16, Side::Left}, true},
+                     {"C2 hangs from pin 10 to ground", {11, 8, Side::Up}, {10, 18, Side::Left}, true},
                      {"C2's other plate is grounded", {11, 8, Side::Down}, {13, 8, Side::Up}, true},
-                     {"pins 10 and 11 are not shorted", {7, 16, Side::Left}, {10, 16, Side::Left}, false},
-                     {"pin 8 meets 0V", {14, 20, Side::Down}, {16, 20, Side::Up}, true},
-                     {"pin 16 meets the supply", {6, 20, Side::Up}, {5, 20, Side::Down}, true}});
+                     {"pins 10 and 11 are not shorted", {7, 18, Side::Left}, {10, 18, Side::Left}, false},
+                     {"pin 8 meets 0V", {14, 22, Side::Down}, {16, 22, Side::Up}, true},
+                     {"pin 16 meets the supply", {6, 22, Side::Up}, {5, 22, Side::Down}, true}});
 }
 
 TEST(SampleCircuits, TheBoardFeedsPinsEightAndFourAndLeavesTheOthersAlone) {
@@ -206,11 +206,13 @@ TEST(SampleCircuits, TheBoardFeedsPinsEightAndFourAndLeavesTheOthersAlone) {
 TEST(SampleCircuits, TheTimerAmplifierAndPowerSupplyJoinWhatTheirValuesBelongTo) {
   const SampleCircuit timer("KRV-ART.SCL", "KRV-CHR.DAE", "electronics.glyphs");
   ExpectConnections(timer, "KRV-ART.SCL",
-                    {{"pins 2 and 6 are joined", {10, 8, Side::Left}, {9, 8, Side::Left}, true},
+                    {{"pins 2 and 6 are joined", {12, 8, Side::Left}, {10, 8, Side::Left}, true},
+                     {"pins 2 and 6 meet R2 and C1", {12, 8, Side::Left}, {12, 3, Side::Up}, true},
                      {"pin 7 sits between R1 and R2", {8, 8, Side::Left}, {9, 3, Side::Up}, true},
+                     {"pin 7 is not pin 6", {8, 8, Side::Left}, {10, 8, Side::Left}, false},
                      {"pin 4 and pin 8 are on the supply", {6, 10, Side::Up}, {6, 17, Side::Up}, true},
-                     {"pin 1 meets 0V", {12, 10, Side::Down}, {15, 10, Side::Up}, true},
-                     {"pin 3 drives R3", {9, 19, Side::Right}, {9, 21, Side::Left}, true}});
+                     {"pin 1 meets 0V", {14, 10, Side::Down}, {17, 10, Side::Up}, true},
+                     {"pin 3 drives R3", {10, 19, Side::Right}, {10, 21, Side::Left}, true}});
   const SampleCircuit amplifier("KRV-ART.DIC", "KRV-CHR.DAE", "electronics.glyphs");
   ExpectConnections(amplifier, "KRV-ART.DIC",
                     {{"the base meets the divider and C1", {10, 13, Side::Left}, {10, 5, Side::Right}, true},

@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/shipped_disk.h"
 #include "core/dos_error.h"
+#include "core/memory_image.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
@@ -136,8 +138,8 @@ TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {
   EXPECT_EQ(host.shown[0], "Not saved: " + (data.path() / "missing").string());
 }
 
-// A print job that fails, at opening or at its end, names where it was going; a command
-// is named by its port alone.
+// A print job that fails, at opening or at its end, names where it was going and why; a
+// command is named by its port alone.
 struct FailedPrintCase {
   const char* what;
   const char* target;  // --printer's TARGET, "%" standing for a folder that exists
@@ -171,12 +173,63 @@ TEST_P(FailedPrintTest, NamesTheTargetInTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedPrintTest,
-    ::testing::Values(FailedPrintCase{"spool_folder_unmakable", "/proc/korvidex-spool/", "/proc/korvidex-spool/"},
-                      FailedPrintCase{"file_in_missing_folder", "%/gone/out.prn", "%/gone/out.prn"},
-                      FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1"},
-                      FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf"},
-                      FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2"}),
+    ::testing::Values(FailedPrintCase{"spool_folder_unmakable", "/proc/korvidex-spool/", "/proc/korvidex-spool/ (no such folder)"},
+                      // Even root may not make a folder there.
+                      FailedPrintCase{"spool_folder_unwritable", "/sys/korvidex-spool/", "/sys/korvidex-spool/ (folder not writable)"},
+                      FailedPrintCase{"file_in_missing_folder", "%/gone/out.prn", "%/gone/out.prn (no such folder)"},
+                      FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1 (exit status 3)"},
+                      FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf (no PDF writer is built in)"},
+                      FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2 (no PDF writer is built in)"}),
     ParamName());
+
+// The amplifier sample in drawing 1, the character mode and the cursor on its drawing cell
+// (row, column), with the view at its first page.
+void ShowAmplifier(Editor& editor, int row, int column) {
+  const ShippedFile* file = FindShippedFile("KRV-ART.DIC");
+  ASSERT_NE(file, nullptr);
+  MemoryImageResult parsed = MemoryImageResult::Done;
+  editor.document.LoadDrawing(0, [&](std::span<uint16_t> cells, size_t& bytes) {
+    parsed = ParseMemoryImage(file->bytes, cells);
+    bytes = cells.size_bytes();
+  });
+  ASSERT_EQ(parsed, MemoryImageResult::Done);
+  editor.status.mode = StatusMode::Character;
+  editor.document.SetName(0, "dic");
+  editor.cursor_cell = Cell{static_cast<int16_t>(column), static_cast<int16_t>(row)};
+}
+
+TEST_F(StatusTest, TheCursorOnAWireNamesItsNetAndTheLeadsOnIt) {
+  // The wire from C1 to the junction at the transistor's base, then a blank cell beside it.
+  ShowAmplifier(*editor, 10, 7);
+  EXPECT_NE(StatusText(*editor).find(" | col 7 row 10 | net N1: C1.2 Q1.B R1.2 R2.1 | character | "), std::string::npos)
+      << StatusText(*editor);
+  editor->cursor_cell = Cell{7, 11};
+  EXPECT_EQ(StatusText(*editor).find("net "), std::string::npos) << StatusText(*editor);
+  // The ground names its net; a changed drawing is read again: a letter over the wire cuts
+  // C1 off the base.
+  editor->cursor_cell = Cell{14, 15};
+  EXPECT_NE(StatusText(*editor).find(" | net GND: R2.2 RE.2 | "), std::string::npos) << StatusText(*editor);
+  editor->document.SetCell(0, 10, 6, 'X');
+  editor->cursor_cell = Cell{7, 10};
+  EXPECT_NE(StatusText(*editor).find(": Q1.B R1.2 R2.1 | "), std::string::npos) << StatusText(*editor);
+}
+
+TEST_F(StatusTest, AFailedPrintSaysWhyForFiveSeconds) {
+  machine.printer.Map("LPT1", ParsePrinterTarget("|exit 3"));
+  host.SetClock(100.0);
+  EXPECT_THROW(
+      {
+        const std::unique_ptr<PrinterJob> job = machine.printer.Open("LPT1");
+        job->Close();
+      },
+      DosError);
+  PublishStatus(*editor);
+  host.SetClock(104.5);
+  PublishStatus(*editor);
+  host.SetClock(105.1);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"Not printed: LPT1 (exit status 3)", ""}));
+}
 
 TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {
   host.SetClock(86399.0);

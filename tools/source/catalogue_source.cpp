@@ -35,18 +35,11 @@ bool Fail(SourceError& error, int line, std::string message) {
   return false;
 }
 
-// The name without a "-turned-K" ending, and K (0 without one).
-std::pair<std::string, int> BaseAndTurn(const std::string& name) {
-  const size_t at = name.rfind("-turned-");
-  if (at == std::string::npos || at + 9 != name.size() || name[at + 8] < '1' || name[at + 8] > '9') return {name, 0};
-  return {name.substr(0, at), name[at + 8] - '0'};
-}
-
 // The code each code becomes when its part turns a quarter clockwise.
 std::map<int, int> QuarterTurns(const CompiledGlyphSet& glyphs) {
   std::map<std::string, std::map<int, int>> groups;  // base name -> turn -> code
   for (const auto& [code, name] : glyphs.names) {
-    const auto [base, turn] = BaseAndTurn(name);
+    const auto [base, turn] = SplitTurnedName(name);
     groups[base][turn] = code;
   }
   std::map<int, int> turned;
@@ -121,10 +114,10 @@ void WritePalette(CatalogueWriter& writer, const CompiledGlyphSet& glyphs) {
       bool one_part = true;
       for (int variant = 0; variant < 4; ++variant) {
         writer.Cell(y, x + 2 * variant, first + variant);
-        one_part = one_part && BaseAndTurn(NameOf(glyphs, first + variant)).first ==
-                                   BaseAndTurn(NameOf(glyphs, first)).first;
+        one_part = one_part && SplitTurnedName(NameOf(glyphs, first + variant)).first ==
+                                   SplitTurnedName(NameOf(glyphs, first)).first;
       }
-      const std::string name = one_part ? BaseAndTurn(NameOf(glyphs, first)).first : NameOf(glyphs, first);
+      const std::string name = one_part ? SplitTurnedName(NameOf(glyphs, first)).first : NameOf(glyphs, first);
       writer.Text(y, x + 9, (std::to_string(first) + " " + name).substr(0, 21));
     }
 }
