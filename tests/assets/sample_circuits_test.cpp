@@ -119,13 +119,16 @@ TEST(SampleCircuits, TheBoardFeedsPinsEightAndFourAndLeavesTheOthersAlone) {
 TEST(SampleCircuits, TheTimerAmplifierAndPowerSupplyJoinWhatTheirValuesBelongTo) {
   const SampleCircuit timer("KRV-ART.SCL");
   ExpectConnections(timer, "KRV-ART.SCL",
-                    {{"pins 2 and 6 are joined", "U?1.2", "U?1.6", true},
-                     {"pin 7 sits between R1 and R2", "U?1.7", "R1.2", true},
-                     {"R2 hangs from pin 7", "U?1.7", "R2.1", true},
-                     {"pin 4 is on the supply", "U?1.4", "+9V", true},
-                     {"pin 8 is on the supply", "U?1.8", "+9V", true},
-                     {"pin 1 meets 0V", "U?1.1", "GND", true},
-                     {"pin 3 drives R3", "U?1.3", "R3.1", true}});
+                    {{"pins 2 and 6 are joined", "U1.2", "U1.6", true},
+                     {"pins 2 and 6 meet R2", "U1.2", "R2.2", true},
+                     {"pins 2 and 6 meet C1", "U1.2", "C1.1", true},
+                     {"pin 7 sits between R1 and R2", "U1.7", "R1.2", true},
+                     {"R2 hangs from pin 7", "U1.7", "R2.1", true},
+                     {"pin 7 is not pin 6", "U1.7", "U1.6", false},
+                     {"pin 4 is on the supply", "U1.4", "+9V", true},
+                     {"pin 8 is on the supply", "U1.8", "+9V", true},
+                     {"pin 1 meets 0V", "U1.1", "GND", true},
+                     {"pin 3 drives R3", "U1.3", "R3.1", true}});
   const SampleCircuit amplifier("KRV-ART.DIC");
   ExpectConnections(amplifier, "KRV-ART.DIC",
                     {{"the base meets the divider's upper half", "Q1.B", "R1.2", true},
