@@ -11,6 +11,7 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
+#include "app/data_folder_lock.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/recovery_session.h"
@@ -18,6 +19,7 @@
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
+#include "editor/status.h"
 #include "platform/headless_host.h"
 #include "platform/host_file.h"
 #include "platform/image_output.h"
@@ -76,8 +78,11 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
 }
 
-void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
+// `other_run`: the note that another run holds the data folder, or empty.
+void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options,
+               const std::string& other_run) {
   auto editor = std::make_unique<Editor>(machine);
+  if (!other_run.empty()) AddRunNote(*editor, other_run);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
   InstallEndingSignals();
@@ -89,7 +94,20 @@ int RunMachine(const Options& options) {
   if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
   if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
 
-  // The key script is read and checked before anything is touched, so a bad one runs nothing.
+  // The editor takes its data folder before anything else, so that a second run on it says
+  // so on its first line, whatever follows. It works on all the same.
+  std::optional<DataFolderLock> lock;
+  std::string other_run;
+  if (options.command == CliCommand::Editor) {
+    lock.emplace(data_dir);
+    if (lock->taken_by_another_run()) {
+      other_run = OtherRunNotice(lock->holder_pid());
+      std::fprintf(stderr, "korvidex: %s, %s; this run works on it too\n", other_run.c_str(), data_dir.c_str());
+    }
+  }
+
+  // The key script is read and checked before the data folder is set up, so a bad one runs
+  // nothing.
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
@@ -128,7 +146,7 @@ int RunMachine(const Options& options) {
       // Key lines go to standard output in the window too, so that they can be kept or compared.
       RunKeyTest(*machine, true);
     } else {
-      RunEditor(*machine, data_dir, options);
+      RunEditor(*machine, data_dir, options, other_run);
     }
   } catch (const RunEnded&) {
     // The script ran out or the window closed while nothing was left to save: a normal end.

@@ -48,11 +48,16 @@ void RecoverySession::AfterStartup(Editor& editor) {
   std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_, keeper_.own_copy());
   if (!newest) {
     std::fprintf(stderr, "korvidex: there is no unsaved work to recover\n");
+    PostNotice(editor, "there is no unsaved work to recover");
     return;
   }
   RestoreWork(editor, newest->work);
-  std::fprintf(stderr, "korvidex: restored %s, unsaved since %s\n", DescribeWork(newest->work).c_str(),
-               LocalTimeText(newest->work.written_at_ms).c_str());
+  std::string restored = "restored " + DescribeWork(newest->work);
+  if (!newest->work.user_set) restored += ", user characters unchanged";
+  restored += " (unsaved since " + LocalTimeText(newest->work.written_at_ms) + ")";
+  std::fprintf(stderr, "korvidex: %s\n", restored.c_str());
+  // The title says for the whole run what came back, so that it is known what to save.
+  AddRunNote(editor, restored);
   // The restored copy goes only once this run's own copy holds the work.
   keeper_.TakeOver(newest->path);
   keeper_.KeepNow(editor);

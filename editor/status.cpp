@@ -64,12 +64,14 @@ std::string GlyphLabel(std::string_view main_set_letter, int code) {
 }
 
 std::string StatusText(const Editor& editor) {
-  std::string text = editor.status.notice;
-  if (editor.status.mode == StatusMode::None) return text;
+  std::string text = editor.status.for_the_run;
   const auto part = [&text](std::string_view piece) {
+    if (piece.empty()) return;
     if (!text.empty()) text += " | ";
     text += piece;
   };
+  part(editor.status.notice);
+  if (editor.status.mode == StatusMode::None) return text;
   part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.drawing_names[static_cast<size_t>(editor.active_drawing)]);
   const Cell cell = CursorWindowCell(editor);
   part("col " + std::to_string(editor.view_origin.column + cell.column) + " row " +
@@ -77,6 +79,12 @@ std::string StatusText(const Editor& editor) {
   part(ModeName(editor));
   part(GlyphLabel(editor.main_set_letter, editor.palette_cursor.SelectedCode()));
   return text;
+}
+
+void AddRunNote(Editor& editor, std::string_view note) {
+  std::string& notes = editor.status.for_the_run;
+  if (!notes.empty()) notes += " | ";
+  notes += note;
 }
 
 void PostNotice(Editor& editor, std::string text, float seconds) {

@@ -18,6 +18,7 @@
 
 #include "app/recovery_session.h"
 #include "e2e/program_run.h"
+#include "editor/status.h"
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
 #include "recovery/recovery_folder.h"
@@ -66,6 +67,13 @@ void ExpectRecovered(const fs::path& data, ProgramRun& reference) {
   EXPECT_EQ(restored.editor().highest_installed_code, reference.editor().highest_installed_code);
   // The restored copy went; the work is now in the copy of the run that restored it.
   EXPECT_EQ(ListRecoveryCopies(RecoveryFolder(data)).size(), 1u);
+  // The title says for the run what came back: the drawings, and whether the user glyphs did.
+  const bool glyphs_changed = reference.editor().highest_installed_code != kHighestInstalledStart;
+  const std::string title = StatusText(restored.editor());
+  EXPECT_TRUE(title.starts_with(glyphs_changed ? "restored drawing 1 (hlp), drawing 2 (hlp) and the user characters ("
+                                               : "restored drawing 1 (hlp) and drawing 2 (hlp), user characters "
+                                                 "unchanged ("))
+      << title;
 }
 
 struct HeadlessEnding {
