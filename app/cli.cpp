@@ -170,17 +170,21 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   bool discard_recovery = false;
   bool others = false;
   while (!reader.Done()) {
-    if (reader.args[reader.next] == "--discard-recovery") {
-      discard_recovery = true;
+    if (reader.args[reader.next] == "--discard-recovery" || reader.args[reader.next] == "--yes") {
+      (reader.args[reader.next] == "--yes" ? options.yes : discard_recovery) = true;
       ++reader.next;
       continue;
     }
     others = others || !Matches(reader.args[reader.next], "--data");
     if (!ParseOption(reader, options, result)) return result;
   }
+  if (options.yes && !discard_recovery) {
+    Fail(result, "--yes is for --discard-recovery");
+    return result;
+  }
   if (discard_recovery) {
     if (others) {
-      Fail(result, "--discard-recovery takes no other option than --data");
+      Fail(result, "--discard-recovery takes no other option than --data and --yes");
       return result;
     }
     options.command = CliCommand::DiscardRecovery;
@@ -215,7 +219,7 @@ std::string_view UsageText() {
          "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
          "  korvidex --keytest [window or --headless options]\n"
-         "  korvidex --discard-recovery [--data DIR]\n"
+         "  korvidex --discard-recovery [--data DIR] [--yes]\n"
          "  korvidex --help | --version\n"
          "\n"
          "Options:\n"
@@ -238,7 +242,9 @@ std::string_view UsageText() {
          "  --recover             after the start-up questions, restore the unsaved work that an\n"
          "                        earlier run left in DIR/RECOVER (the newest copy): drawings with\n"
          "                        their names, and the user characters\n"
-         "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
+         "  --discard-recovery    name every copy of unsaved work in DIR/RECOVER, drop them, and\n"
+         "                        exit; on a terminal it asks first (y/n)\n"
+         "  --yes                 drop them without asking\n"
          "\n"
          "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
          "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";

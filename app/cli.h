@@ -40,6 +40,7 @@ struct Options {
   std::string keys;        // key-script file, "-" for standard input (headless only)
   std::string screenshot;  // .png or .pgm written at the end of the run; empty: none
   bool recover = false;    // restore the newest recovery copy after the start-up questions
+  bool yes = false;        // --discard-recovery drops without asking, on a terminal too
 };
 
 struct CommandLine {

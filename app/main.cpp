@@ -188,7 +188,7 @@ int Main(int argc, char** argv) {
       std::filesystem::path data_dir = options.data_dir;
       if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
       if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
-      return DiscardRecovery(data_dir);
+      return DiscardRecovery(data_dir, options.yes ? DiscardQuestion::DropWithoutAsking : DiscardQuestion::AskOnATerminal);
     }
     case CliCommand::Editor:
     case CliCommand::KeyTest:

@@ -1,6 +1,11 @@
 #include "app/recovery_session.h"
 
+#include <unistd.h>
+
+#include <cctype>
 #include <cstdio>
+#include <string>
+#include <vector>
 
 #include "program/driver.h"
 #include "editor/status.h"
@@ -80,18 +85,59 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
   end_of_run();
 }
 
-int DiscardRecovery(const std::filesystem::path& data_dir) {
+namespace {
+
+// One line per copy: when its work was last kept and what it holds.
+std::string CopyLine(const LeftRecoveryCopy& copy) {
+  if (!copy.work) return "  " + copy.path.filename().string() + ", which cannot be read\n";
+  return "  unsaved since " + LocalTimeText(copy.work->written_at_ms) + ": " + DescribeWork(*copy.work) + "\n";
+}
+
+// One answer typed at the terminal: y or yes, in any case, drops.
+bool AnswerIsYes(size_t copies) {
+  std::fprintf(stderr, "korvidex: drop %s? (y/n) ", copies == 1 ? "it" : "them");
+  std::fflush(stderr);
+  char line[64];
+  if (std::fgets(line, sizeof line, stdin) == nullptr) {
+    std::fputc('\n', stderr);
+    return false;
+  }
+  std::string answer(line);
+  while (!answer.empty() && std::isspace(static_cast<unsigned char>(answer.back())) != 0) answer.pop_back();
+  for (char& ch : answer) ch = static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  return answer == "y" || answer == "yes";
+}
+
+}  // namespace
+
+int DiscardRecovery(const std::filesystem::path& data_dir, DiscardQuestion question) {
+  const std::filesystem::path folder = RecoveryFolder(data_dir);
+  const std::vector<LeftRecoveryCopy> left = LeftRecoveryCopies(folder);
+  std::vector<std::filesystem::path> named;
+  if (!left.empty()) {
+    std::string listing = "korvidex: unsaved work of earlier runs in " + folder.string() + ":\n";
+    for (const LeftRecoveryCopy& copy : left) {
+      listing += CopyLine(copy);
+      named.push_back(copy.path);
+    }
+    std::fputs(listing.c_str(), stderr);
+    if (question == DiscardQuestion::AskOnATerminal && ::isatty(STDIN_FILENO) != 0 && !AnswerIsYes(left.size())) {
+      std::fprintf(stderr, "korvidex: nothing was dropped\n");
+      return 0;
+    }
+  }
   int removed = 0;
   int in_use = 0;
   std::string error;
-  if (!DiscardRecoveryCopies(RecoveryFolder(data_dir), removed, in_use, error)) {
+  if (!DiscardRecoveryCopies(folder, named, removed, in_use, error)) {
     std::fprintf(stderr, "korvidex: %s\n", error.c_str());
     return 2;
   }
   if (removed == 0 && in_use == 0) {
     std::fprintf(stderr, "korvidex: there was no unsaved work to drop\n");
   } else if (in_use == 0) {
-    std::fprintf(stderr, "korvidex: dropped the unsaved work of earlier runs (%d copies)\n", removed);
+    std::fprintf(stderr, "korvidex: dropped the unsaved work of earlier runs (%d %s)\n", removed,
+                 removed == 1 ? "copy" : "copies");
   } else {
     std::fprintf(stderr, "korvidex: dropped %d copies of unsaved work; %d kept by running programs stay\n", removed,
                  in_use);

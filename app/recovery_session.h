@@ -42,7 +42,10 @@ void RunWithRecovery(Editor& editor, RecoverySession& session);
 // The notice shown in the window's title while a recovery copy waits.
 std::string RecoveryNotice();
 
-// `--discard-recovery`: removes every copy; the exit status.
-int DiscardRecovery(const std::filesystem::path& data_dir);
+// `--discard-recovery`: names every copy that earlier runs left and what it holds, and drops
+// them; with AskOnATerminal it first asks once for y/n when standard input is a terminal.
+// Gives the exit status.
+enum class DiscardQuestion { AskOnATerminal, DropWithoutAsking };
+int DiscardRecovery(const std::filesystem::path& data_dir, DiscardQuestion question);
 
 }  // namespace korvidex

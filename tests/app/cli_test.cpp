@@ -140,8 +140,11 @@ TEST(CommandLine, RecoverIsAnOptionOfTheEditorAndDiscardRecoveryTakesOnlyTheData
     EXPECT_EQ(discard.options->command, CliCommand::DiscardRecovery);
   }
   EXPECT_EQ(Parse({"--discard-recovery", "--data=/d"}).options->data_dir, "/d");
+  EXPECT_FALSE(Parse({"--discard-recovery"}).options->yes);
+  EXPECT_TRUE(Parse({"--yes", "--discard-recovery"}).options->yes);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--discard-recovery", "--recover"},
-                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"}}) {
+                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"},
+                                               std::vector<std::string>{"--headless", "--keys", "-", "--yes"}}) {
     const CommandLine refused = ParseCommandLine(args);
     EXPECT_FALSE(refused.options) << args[1];
     EXPECT_FALSE(refused.error.empty());
