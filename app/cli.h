@@ -34,7 +34,7 @@ struct Options {
   std::vector<DriveOption> drives;
   std::vector<PrinterOption> printers;
   Paper paper = Paper::Letter;  // the sheets of every PDF printout
-  int scale = 3;
+  int scale = 0;  // 0: the largest that fits the desktop, at most three times its own scale
   bool fullscreen = false;
   bool headless = false;
   std::string keys;        // key-script file, "-" for standard input (headless only)
