@@ -12,6 +12,7 @@
 
 #include "core/ascii.h"
 #include "core/dos_error.h"
+#include "platform/host_file.h"
 
 namespace korvidex {
 
@@ -312,20 +313,13 @@ int Overwrite(int fd, std::span<const uint8_t> bytes) {
   return ::fsync(fd) == 0 ? 0 : errno;
 }
 
-// A temporary file in `folder`; its name starts with a dot, so it is never an 8.3 name:
-// neither listings nor lookups can see it while it is being written.
-int MakeTemporary(const fs::path& folder, std::string& temp_name) {
-  temp_name = (folder / ".korvidex-XXXXXX").string();
-  return ::mkostemp(temp_name.data(), O_CLOEXEC);
-}
-
 // A file with more hard links is written where it is, so that every link sees the new bytes.
 // Its old bytes go first to a temporary copy: a write that fails part-way puts them back.
 void WriteInPlace(const fs::path& path, std::span<const uint8_t> bytes, int injected) {
   FileDescriptor target(::open(path.c_str(), O_RDWR | O_CLOEXEC | O_NOFOLLOW));
   if (target.get() < 0) Fail(CodeForErrno(errno, Access::Write));
   std::string backup_name;
-  FileDescriptor backup(MakeTemporary(path.parent_path(), backup_name));
+  FileDescriptor backup(MakeHostTemporary(path.parent_path(), backup_name));
   if (backup.get() < 0) Fail(CodeForErrno(errno, Access::Write));
   int error = CopyAll(target.get(), backup.get());
   if (error == 0 && ::fsync(backup.get()) != 0) error = errno;
@@ -367,44 +361,22 @@ void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes
 }
 
 void Drives::WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const {
-  const Resolved file{path, true, is_directory};
-  if (file.is_directory) Fail(dos_code::kPathAccessError);
+  if (is_directory) Fail(dos_code::kPathAccessError);
   const int injected = faults.fail_writes_with;
 
-  // The owner's write permission decides, not whether this process could write anyway: a
-  // file made read-only stays as it is, for root too.
   struct stat old_file{};
-  const bool replacing = file.exists && ::lstat(file.path.c_str(), &old_file) == 0;
+  const bool replacing = ::lstat(path.c_str(), &old_file) == 0;
   if (replacing && (old_file.st_mode & S_IWUSR) == 0) Fail(dos_code::kWriteProtected);
-  if (replacing && old_file.st_nlink > 1) return WriteInPlace(file.path, bytes, injected);
-  const mode_t mode = replacing ? (old_file.st_mode & 07777) : 0644;
+  if (replacing && old_file.st_nlink > 1) return WriteInPlace(path, bytes, injected);
 
-  std::string temp_name;
-  FileDescriptor fd(MakeTemporary(file.path.parent_path(), temp_name));
-  if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Write));
-
-  int error = 0;
-  if (injected != 0) {
-    error = WriteAll(fd.get(), bytes.first(bytes.size() / 2));
-  } else {
-    error = WriteAll(fd.get(), bytes);
+  HostFileWriter writer(path);
+  // An injected fault breaks the write half-way, after the temporary file was started; the
+  // writer then removes it and the old file stays.
+  writer.Write(injected != 0 ? bytes.first(bytes.size() / 2) : bytes);
+  if (injected != 0) Fail(injected);
+  if (const int error = writer.error() != 0 ? writer.error() : writer.Commit(); error != 0) {
+    Fail(CodeForErrno(error, Access::Write));
   }
-  // The owner too, where this process may give it (root saving a user's file); elsewhere the
-  // file is the saver's, as any new file is. Before the mode, which a change of owner can clear.
-  if (error == 0 && injected == 0 && replacing) (void)!::fchown(fd.get(), old_file.st_uid, old_file.st_gid);
-  if (error == 0 && injected == 0 && ::fchmod(fd.get(), mode) != 0) error = errno;
-  if (error == 0 && injected == 0 && ::fsync(fd.get()) != 0) error = errno;
-  const int close_error = fd.Close();
-  if (error == 0) error = close_error;
-  if (error == 0 && injected == 0 && ::rename(temp_name.c_str(), file.path.c_str()) != 0) error = errno;
-  if (error != 0 || injected != 0) {
-    ::unlink(temp_name.c_str());
-    Fail(injected != 0 ? injected : CodeForErrno(error, Access::Write));
-  }
-
-  // Make the rename itself durable; a failure here no longer loses anything.
-  FileDescriptor folder(::open(file.path.parent_path().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-  if (folder.get() >= 0) ::fsync(folder.get());
 }
 
 bool Drives::CopyToNewFile(std::string_view from, std::string_view to) const {

@@ -1,5 +1,9 @@
 #include "platform/host_file.h"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -50,6 +54,96 @@ HostFileRead ReadHostFile(const std::string& path, size_t max_bytes, std::vector
   }
   result.ok = true;
   return result;
+}
+
+int MakeHostTemporary(const std::filesystem::path& folder, std::string& name) {
+  name = (folder / (std::string(kHostTemporaryPrefix) + "XXXXXX")).string();
+  // mkostemp creates with O_EXCL: a link planted under the name makes it pick another.
+  return ::mkostemp(name.data(), O_CLOEXEC);
+}
+
+void FlushHostFolder(const std::filesystem::path& folder) {
+  const int fd = ::open(folder.empty() ? "." : folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) return;
+  ::fsync(fd);
+  ::close(fd);
+}
+
+HostFileWriter::HostFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+  struct stat old_file{};
+  if (::lstat(target_.c_str(), &old_file) == 0) {
+    if (S_ISDIR(old_file.st_mode)) {
+      error_ = EISDIR;
+      return;
+    }
+    // The owner's write permission decides, not whether this process could write anyway:
+    // a file made read-only stays as it is, for root too.
+    if (S_ISREG(old_file.st_mode)) {
+      if ((old_file.st_mode & S_IWUSR) == 0) {
+        error_ = EACCES;
+        return;
+      }
+      replacing_ = true;
+      mode_ = old_file.st_mode & 07777;
+      owner_ = old_file.st_uid;
+      group_ = old_file.st_gid;
+    }
+  }
+  const int fd = MakeHostTemporary(target_.parent_path(), temporary_);
+  if (fd < 0) {
+    error_ = errno;
+    temporary_.clear();
+    return;
+  }
+  file_ = ::fdopen(fd, "wb");
+  if (file_ == nullptr) {
+    error_ = errno;
+    ::close(fd);
+    Discard();
+  }
+}
+
+HostFileWriter::~HostFileWriter() { Discard(); }
+
+void HostFileWriter::Discard() {
+  if (file_ != nullptr) std::fclose(file_);
+  file_ = nullptr;
+  if (!temporary_.empty()) ::unlink(temporary_.c_str());
+  temporary_.clear();
+}
+
+bool HostFileWriter::Write(std::span<const uint8_t> bytes) {
+  if (error_ != 0 || file_ == nullptr) return false;
+  if (!bytes.empty() && std::fwrite(bytes.data(), 1, bytes.size(), file_) != bytes.size()) error_ = errno != 0 ? errno : EIO;
+  return error_ == 0;
+}
+
+int HostFileWriter::Commit() {
+  if (error_ == 0 && file_ == nullptr) error_ = EBADF;  // committed already
+  if (error_ == 0 && std::fflush(file_) != 0) error_ = errno;
+  const int fd = file_ != nullptr ? ::fileno(file_) : -1;
+  // The owner too, where this process may give it (root writing a user's file); elsewhere
+  // the file is the writer's, as any new file is. Before the mode, which a change of owner
+  // can clear.
+  if (error_ == 0 && replacing_) (void)!::fchown(fd, owner_, group_);
+  if (error_ == 0 && ::fchmod(fd, mode_) != 0) error_ = errno;
+  if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
+  if (file_ != nullptr && std::fclose(file_) != 0 && error_ == 0) error_ = errno;
+  file_ = nullptr;
+  if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = errno;
+  if (error_ != 0) {
+    Discard();
+    return error_;
+  }
+  temporary_.clear();
+  FlushHostFolder(target_.parent_path());
+  return 0;
+}
+
+int WriteHostFile(const std::filesystem::path& target, std::span<const uint8_t> bytes) {
+  HostFileWriter writer(target);
+  writer.Write(bytes);
+  return writer.error() != 0 ? writer.error() : writer.Commit();
 }
 
 }  // namespace korvidex

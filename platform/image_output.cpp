@@ -14,11 +14,13 @@
 #include <cstdint>
 #include <csetjmp>
 #include <cstdio>
+#include <cstring>
 #include <iterator>
 #include <string_view>
 #include <vector>
 
 #include "core/screen.h"
+#include "platform/host_file.h"
 
 namespace korvidex {
 namespace {
@@ -48,20 +50,21 @@ int Attribute(const Screen& screen, int x, int y) {
   return (byte >> (7 - x % 8)) & 1;
 }
 
-// Creates the file and has `write` fill it; a file that could not be written whole is
-// removed again.
+// Has `write` fill the file, which lands whole: until it is complete, the file that was
+// there stays as it was.
 template <typename Write>
 bool WriteFile(const std::string& path, std::string& error, Write write) {
-  std::FILE* file = std::fopen(path.c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create the file";
+  HostFileWriter writer(path);
+  if (writer.file() == nullptr) {
+    error = std::string("cannot create the file: ") + std::strerror(writer.error());
     return false;
   }
-  const bool written = write(file);
-  const bool closed = std::fclose(file) == 0;
-  if (!written || !closed) {
+  if (!write(writer.file())) {
     error = "cannot write the file";
-    std::remove(path.c_str());
+    return false;
+  }
+  if (const int failure = writer.Commit(); failure != 0) {
+    error = std::string("cannot write the file: ") + std::strerror(failure);
     return false;
   }
   return true;
@@ -115,12 +118,11 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
-  if (png_image_write_to_file(&image, path.c_str(), 0, rgb, width * 3, nullptr) == 0) {
-    error = image.message[0] != '\0' ? image.message : "cannot write the file";
+  return WriteFile(path, error, [&](std::FILE* file) {
+    if (png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0) return true;
     png_image_free(&image);
     return false;
-  }
-  return true;
+  });
 }
 #endif
 

@@ -7,6 +7,8 @@
 #include <random>
 #include <system_error>
 
+#include "platform/host_file.h"
+
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/file.h>
@@ -34,29 +36,6 @@ bool ReadCopyBytes(const fs::path& path, std::vector<uint8_t>& bytes) {
   std::fclose(file);
   bytes.resize(got);
   return !failed && got <= kLargestCopyBytes;
-}
-
-// Makes what was written durable before the rename makes it the copy; where the platform has
-// no such call the rename alone is what there is.
-bool FlushToDisk(std::FILE* file) {
-  if (std::fflush(file) != 0) return false;
-#if defined(__unix__) || defined(__APPLE__)
-  return ::fsync(::fileno(file)) == 0;
-#else
-  return true;
-#endif
-}
-
-void FlushFolder(const fs::path& folder) {
-#if defined(__unix__) || defined(__APPLE__)
-  const int fd = ::open(folder.string().c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-  if (fd >= 0) {
-    ::fsync(fd);
-    ::close(fd);
-  }
-#else
-  (void)folder;
-#endif
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -151,27 +130,10 @@ bool WriteRecoveryCopy(const fs::path& path, std::span<const uint8_t> bytes, std
     error = "cannot create " + path.parent_path().string() + ": " + failure.message();
     return false;
   }
-  const fs::path part = path.string() + kPartExtension;
-  std::FILE* file = std::fopen(part.string().c_str(), "wb");
-  if (file == nullptr) {
-    error = "cannot create " + part.string();
+  if (const int written = WriteHostFile(path, bytes); written != 0) {
+    error = "cannot write " + path.string() + ": " + std::generic_category().message(written);
     return false;
   }
-  bool written = std::fwrite(bytes.data(), 1, bytes.size(), file) == bytes.size();
-  written = FlushToDisk(file) && written;
-  written = std::fclose(file) == 0 && written;
-  if (!written) {
-    fs::remove(part, failure);
-    error = "cannot write " + part.string();
-    return false;
-  }
-  fs::rename(part, path, failure);
-  if (failure) {
-    error = "cannot put " + path.string() + " in place: " + failure.message();
-    fs::remove(part, failure);
-    return false;
-  }
-  FlushFolder(path.parent_path());
   return true;
 }
 

@@ -3,9 +3,10 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
-#include <fstream>
+#include <cstring>
 #include <iostream>
 #include <iterator>
+#include <span>
 #include <string_view>
 
 #include "assets/shipped_disk.h"
@@ -197,11 +198,9 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 }
 
 bool WriteTextFile(const std::string& path, const std::string& text) {
-  std::ofstream out(path, std::ios::binary);
-  out << text;
-  out.close();
-  if (!out) {
-    std::cerr << "render: cannot write " << path << "\n";
+  const int failure = WriteHostFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
+  if (failure != 0) {
+    std::cerr << "render: cannot write " << path << ": " << std::strerror(failure) << "\n";
     return false;
   }
   return true;

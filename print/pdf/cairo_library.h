@@ -11,7 +11,7 @@ namespace korvidex {
 // the program's other commands (the editor headless, render) never load cairo and the
 // libraries it pulls in.
 #define KORVIDEX_CAIRO_FUNCTIONS(X)                                                                              \
-  X(cairo_pdf_surface_create) X(cairo_pdf_surface_set_metadata) X(cairo_surface_status) X(cairo_status_to_string) \
+  X(cairo_pdf_surface_create_for_stream) X(cairo_pdf_surface_set_metadata) X(cairo_surface_status) X(cairo_status_to_string) \
   X(cairo_image_surface_create) X(cairo_image_surface_get_data) X(cairo_image_surface_get_stride)                \
   X(cairo_surface_flush) X(cairo_surface_mark_dirty) X(cairo_surface_finish) X(cairo_surface_destroy)             \
   X(cairo_create) X(cairo_destroy) X(cairo_save) X(cairo_restore) X(cairo_translate) X(cairo_scale)              \

@@ -2,8 +2,11 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <memory>
+#include <span>
 
+#include "platform/host_file.h"
 #include "print/pdf/cairo_library.h"
 
 namespace korvidex {
@@ -81,7 +84,18 @@ bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::str
   if (LoadCairo(error) == nullptr) return false;
   const double width_pt = PaperWidthInches(paper) * kPointsPerInch;
   const double height_pt = PaperHeightInches(paper) * kPointsPerInch;
-  SurfacePointer pdf(Cairo().cairo_pdf_surface_create(path.c_str(), width_pt, height_pt));
+  // The PDF lands whole: cairo writes into a temporary file that replaces `path` only once
+  // the last page is out.
+  HostFileWriter writer(path);
+  if (writer.file() == nullptr) {
+    error = std::strerror(writer.error());
+    return false;
+  }
+  const cairo_write_func_t write = [](void* closure, const unsigned char* data, unsigned int length) {
+    const bool written = static_cast<HostFileWriter*>(closure)->Write(std::span<const uint8_t>(data, length));
+    return written ? CAIRO_STATUS_SUCCESS : CAIRO_STATUS_WRITE_ERROR;
+  };
+  SurfacePointer pdf(Cairo().cairo_pdf_surface_create_for_stream(write, &writer, width_pt, height_pt));
   if (Cairo().cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
     error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(pdf.get()));
     return false;
@@ -119,7 +133,11 @@ bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::str
   context.reset();
   Cairo().cairo_surface_finish(pdf.get());
   if (Cairo().cairo_surface_status(pdf.get()) != CAIRO_STATUS_SUCCESS) {
-    error = Cairo().cairo_status_to_string(Cairo().cairo_surface_status(pdf.get()));
+    error = writer.error() != 0 ? std::strerror(writer.error()) : Cairo().cairo_status_to_string(Cairo().cairo_surface_status(pdf.get()));
+    return false;
+  }
+  if (const int failure = writer.Commit(); failure != 0) {
+    error = std::strerror(failure);
     return false;
   }
   return true;

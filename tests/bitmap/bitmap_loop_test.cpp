@@ -4,6 +4,7 @@
 
 #include "bitmap/cursor_routines.h"
 #include "bitmap_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -16,6 +17,8 @@ struct FillCase {
   const char* keys;
   std::array<uint8_t, 4> tile;
 };
+
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.keys; }
 
 class FillTest : public BitmapTest, public ::testing::WithParamInterface<FillCase> {};
 
@@ -40,7 +43,8 @@ INSTANTIATE_TEST_SUITE_P(EveryFillKey, FillTest,
                                            FillCase{"f", {0xCC, 0x33, 0xCC, 0x33}},
                                            FillCase{"LShift+F", {0xF0, 0xF0, 0x0F, 0x0F}},
                                            FillCase{"Alt+F", {0xC0, 0x30, 0x0C, 0x03}},
-                                           FillCase{"RShift+F", {0x03, 0x0C, 0x30, 0xC0}}));
+                                           FillCase{"RShift+F", {0x03, 0x0C, 0x30, 0xC0}}),
+                         ParamName());
 
 TEST_F(BitmapTest, CtrlOUndoesExactlyTheLastFill) {
   screen().DrawFrame(kFrameLeft, kFrameTop, kFrameRight, kFrameBottom, 15);
@@ -93,6 +97,10 @@ struct MoveCase {
   Cell to;
 };
 
+void PrintTo(const MoveCase& c, std::ostream* os) {
+  *os << "from " << c.from.column << " " << c.from.row << " " << c.keys;
+}
+
 class CellMoveTest : public BitmapTest, public ::testing::WithParamInterface<MoveCase> {};
 
 TEST_P(CellMoveTest, ArrowsStepWholeCellsWithinTheDrawingWindow) {
@@ -107,12 +115,15 @@ INSTANTIATE_TEST_SUITE_P(
                       // Handed back outside the window: the way out is refused, the way in steps.
                       MoveCase{{39, 5}, "Right", {39, 5}}, MoveCase{{39, 5}, "Left", {38, 5}},
                       MoveCase{{38, 24}, "Down", {38, 24}}, MoveCase{{38, 24}, "Up Left", {37, 23}},
-                      MoveCase{{0, 0}, "Right Down", {1, 1}}, MoveCase{{10, 10}, "Home Space x", {10, 10}}));
+                      MoveCase{{0, 0}, "Right Down", {1, 1}}, MoveCase{{10, 10}, "Home Space x", {10, 10}}),
+    ParamName());
 
 struct BlinkCase {
   const char* wait;
   bool cross_shown;
 };
+
+void PrintTo(const BlinkCase& c, std::ostream* os) { *os << c.wait; }
 
 class CrossBlinkTest : public BitmapTest, public ::testing::WithParamInterface<BlinkCase> {};
 
@@ -135,7 +146,8 @@ TEST_P(CrossBlinkTest, SquareShowsTheCrossOrThePictureByTheTimeOfDay) {
 
 INSTANTIATE_TEST_SUITE_P(Phases, CrossBlinkTest,
                          ::testing::Values(BlinkCase{"wait:0.2", true}, BlinkCase{"wait:0.45", false},
-                                           BlinkCase{"wait:0.7", true}, BlinkCase{"wait:0.95", false}));
+                                           BlinkCase{"wait:0.7", true}, BlinkCase{"wait:0.95", false}),
+                         ParamName());
 
 TEST_F(BitmapTest, PositionTicksMarkTheHotSpotColumnAndRow) {
   ASSERT_EQ(Run(Cell{10, 12}, ""), std::nullopt);

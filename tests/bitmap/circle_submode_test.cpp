@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "bitmap_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -44,6 +45,10 @@ struct FirstPointsCase {
   std::vector<PixelPoint> lit;
 };
 
+void PrintTo(const FirstPointsCase& c, std::ostream* os) {
+  *os << "first " << c.lit.front().x << " " << c.lit.front().y << " points " << c.lit.size();
+}
+
 class FirstPointsTest : public BitmapTest, public ::testing::WithParamInterface<FirstPointsCase> {};
 
 // A key typed straight after Ctrl-D stops the drawing after its first point; one held back
@@ -65,13 +70,16 @@ INSTANTIATE_TEST_SUITE_P(
         // Right of the centre: 0, then up.
         FirstPointsCase{Repeat("Right", 22) + "Ctrl+D wait:0.005 Space", {{154, 82}, {154, 83}}},
         // Left of the centre: 180, then down.
-        FirstPointsCase{Repeat("Left", 38) + "Ctrl+D wait:0.005 Space", {{94, 83}, {94, 84}}}));
+        FirstPointsCase{Repeat("Left", 38) + "Ctrl+D wait:0.005 Space", {{94, 83}, {94, 84}}}),
+    ParamName());
 
 struct ArcCase {
   const char* draw_key;
   double furthest_at_least;
   double furthest_at_most;
 };
+
+void PrintTo(const ArcCase& c, std::ostream* os) { *os << c.draw_key; }
 
 class ArcTest : public BitmapTest, public ::testing::WithParamInterface<ArcCase> {};
 
@@ -96,7 +104,8 @@ TEST_P(ArcTest, KeyPartWayThroughLeavesAnArcFromTheStartPoint) {
 
 INSTANTIATE_TEST_SUITE_P(Speeds, ArcTest,
                          ::testing::Values(ArcCase{"Ctrl+S", 320.0, 332.0}, ArcCase{"Ctrl+LShift+S", 273.0, 279.0},
-                                           ArcCase{"Ctrl+D", 365.0, 375.0}));
+                                           ArcCase{"Ctrl+D", 365.0, 375.0}),
+                         ParamName());
 
 TEST_F(BitmapTest, PointsAboveThePlottingWindowAreSkipped) {
   // Centre pixel (124, 35), radius 30: the top of the circle reaches y 5.

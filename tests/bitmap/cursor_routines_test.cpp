@@ -1,6 +1,7 @@
 #include "bitmap/cursor_routines.h"
 
 #include "bitmap_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -9,6 +10,8 @@ struct CellCase {
   PixelPoint cursor;
   Cell cell;
 };
+
+void PrintTo(const CellCase& c, std::ostream* os) { *os << "cursor " << c.cursor.x << " " << c.cursor.y; }
 
 class CellFromPixelCursorTest : public BitmapTest, public ::testing::WithParamInterface<CellCase> {};
 
@@ -21,7 +24,8 @@ TEST_P(CellFromPixelCursorTest, TakesTheNearestCellWithHalvesRoundingUp) {
 INSTANTIATE_TEST_SUITE_P(Corners, CellFromPixelCursorTest,
                          ::testing::Values(CellCase{{3, 3}, {0, 0}}, CellCase{{4, 4}, {1, 1}}, CellCase{{12, 19}, {2, 2}},
                                            CellCase{{43, 42}, {5, 5}}, CellCase{{300, 188}, {38, 24}},
-                                           CellCase{{311, 184}, {39, 23}}, CellCase{{312, 192}, {39, 24}}));
+                                           CellCase{{311, 184}, {39, 23}}, CellCase{{312, 192}, {39, 24}}),
+                         ParamName());
 
 TEST_F(BitmapTest, TicksAndCrossComeOffLeavingThePictureAsItWas) {
   DrawPicture();

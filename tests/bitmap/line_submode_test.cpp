@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "bitmap_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -14,6 +15,8 @@ struct StrokeCase {
   int dx;
   int dy;
 };
+
+void PrintTo(const StrokeCase& c, std::ostream* os) { *os << c.key; }
 
 class FreehandTest : public BitmapTest, public ::testing::WithParamInterface<StrokeCase> {};
 
@@ -31,7 +34,8 @@ TEST_P(FreehandTest, RightShiftDigitsLeaveATrailInTheirDirection) {
 INSTANTIATE_TEST_SUITE_P(EightDirections, FreehandTest,
                          ::testing::Values(StrokeCase{"KP2", 0, 1}, StrokeCase{"KP8", 0, -1}, StrokeCase{"KP6", 1, 0},
                                            StrokeCase{"KP4", -1, 0}, StrokeCase{"KP3", 1, 1}, StrokeCase{"KP9", 1, -1},
-                                           StrokeCase{"KP7", -1, -1}, StrokeCase{"KP1", -1, 1}));
+                                           StrokeCase{"KP7", -1, -1}, StrokeCase{"KP1", -1, 1}),
+                         ParamName());
 
 TEST_F(BitmapTest, EnterFirstMakesTheStartingPixelPartOfTheTrail) {
   ASSERT_EQ(Run(kStart, "Ctrl+L Enter RShift+KP6 Esc Esc"), Resume::LoopTop);
@@ -90,6 +94,11 @@ struct StageBoundCase {
   PixelPoint cursor;
 };
 
+// The keys alone may repeat; the cursor they leave tells the cases apart.
+void PrintTo(const StageBoundCase& c, std::ostream* os) {
+  *os << (*c.keys == '\0' ? "corner" : c.keys) << " to " << c.cursor.x << " " << c.cursor.y;
+}
+
 class LineBoundsTest : public BitmapTest, public ::testing::WithParamInterface<StageBoundCase> {};
 
 TEST_P(LineBoundsTest, EachStageKeepsItsOwnBounds) {
@@ -109,7 +118,8 @@ INSTANTIATE_TEST_SUITE_P(
         StageBoundCase{"Ctrl+M Up Down Down", {308, 187}},
         // Drawn and marked again at x 308, the next line stage starts no further right.
         StageBoundCase{"Ctrl+M Ctrl+D Ctrl+M", {308, 188}},
-        StageBoundCase{"Left Left Up Up Left Left Left RShift+KP3 RShift+KP3 RShift+KP3", {297, 188}}));
+        StageBoundCase{"Left Left Up Up Left Left Left RShift+KP3 RShift+KP3 RShift+KP3", {297, 188}}),
+    ParamName());
 
 TEST_F(BitmapTest, EscAtTheMarkingStageCornerHandsBackColumn38Row24) {
   ASSERT_EQ(Run(Cell{34, 20}, "Ctrl+L " + Repeat("Right", 40) + Repeat("Down", 40) + "Esc"), std::nullopt);

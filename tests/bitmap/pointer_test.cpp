@@ -10,6 +10,7 @@
 #include "bitmap/bitmap_loop.h"
 #include "bitmap_fixture.h"
 #include "support/pointer_host.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -43,6 +44,8 @@ struct CrossCase {
   std::string same_as;
 };
 
+void PrintTo(const CrossCase& c, std::ostream* os) { *os << c.what; }
+
 class CrossPointerTest : public ::testing::TestWithParam<CrossCase> {};
 
 TEST_P(CrossPointerTest, HasTheEffectOfItsArrows) {
@@ -74,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                    PointerEvent{PointerAction::WheelUp, 0, 0}},
                   "Right",
                   "Right"}),
-    [](const ::testing::TestParamInfo<CrossCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

@@ -2,6 +2,7 @@
 #include <vector>
 
 #include "bitmap_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -13,6 +14,10 @@ struct CornerCase {
   PixelPoint second_corner;
   Cell handed_back;
 };
+
+void PrintTo(const CornerCase& c, std::ostream* os) {
+  *os << "second corner " << c.second_corner.x << " " << c.second_corner.y;
+}
 
 class RectangleTest : public BitmapTest, public ::testing::WithParamInterface<CornerCase> {};
 
@@ -37,7 +42,8 @@ INSTANTIATE_TEST_SUITE_P(
                       // One row, one column, and a single pixel on the marked corner.
                       CornerCase{Repeat("Right", 4), {96, 83}, {12, 10}},
                       CornerCase{Repeat("Left", 8) + Repeat("Down", 12), {84, 95}, {10, 12}},
-                      CornerCase{Repeat("Left", 8), {84, 83}, {10, 10}}));
+                      CornerCase{Repeat("Left", 8), {84, 83}, {10, 10}}),
+    ParamName());
 
 TEST_F(BitmapTest, EscHandsBackTheCellOfTheFirstCornerWithBothPixelsCleared) {
   DrawPicture();

@@ -7,6 +7,7 @@
 #include "bitmap/bitmap_loop.h"
 #include "bitmap_fixture.h"
 #include "platform/headless_host.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -51,6 +52,8 @@ struct Corner {
   const char* along;
 };
 
+void PrintTo(const Corner& c, std::ostream* os) { *os << c.across << " " << c.along; }
+
 class ScreenBoundsTest : public ::testing::TestWithParam<Corner> {};
 
 TEST_P(ScreenBoundsTest, NoKeyAtAnyBoundTakesTheCursorOffTheScreen) {
@@ -93,7 +96,8 @@ TEST_P(ScreenBoundsTest, NoKeyAtAnyBoundTakesTheCursorOffTheScreen) {
 
 INSTANTIATE_TEST_SUITE_P(EveryCorner, ScreenBoundsTest,
                          ::testing::Values(Corner{"Right", "Down"}, Corner{"Left", "Up"}, Corner{"Right", "Up"},
-                                           Corner{"Left", "Down"}));
+                                           Corner{"Left", "Down"}),
+                         ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

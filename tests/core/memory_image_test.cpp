@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/dos_error.h"
+#include "support/test_support.h"
 
 namespace korvidex {
 namespace {
@@ -64,6 +65,8 @@ struct BadImage {
   std::vector<uint16_t> target_after;  // target starts as {0xEEEE, 0xEEEE}
 };
 
+void PrintTo(const BadImage& c, std::ostream* os) { *os << c.what; }
+
 class MemoryImageRefuses : public ::testing::TestWithParam<BadImage> {};
 
 TEST_P(MemoryImageRefuses, WithBadFileModeAndKeepsWhatWasRead) {
@@ -80,13 +83,7 @@ INSTANTIATE_TEST_SUITE_P(
                     BadImage{"data cut short", {253, 0, 0, 0, 0, 4, 0, 0x11, 0x22, 0x33}, {0x2211, 0xEE33}},
                     BadImage{"length beyond target", {253, 0, 0, 0, 0, 5, 0, 1, 2, 3, 4, 5}, {0xEEEE, 0xEEEE}},
                     BadImage{"length far beyond target", {253, 0, 0, 0, 0, 0x00, 0x01, 1, 2, 3, 4}, {0xEEEE, 0xEEEE}}),
-    [](const ::testing::TestParamInfo<BadImage>& case_info) {
-      std::string name = case_info.param.what;
-      for (char& ch : name) {
-        if (ch == ' ') ch = '_';
-      }
-      return name;
-    });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

@@ -94,6 +94,8 @@ struct FillCase {
   std::array<uint8_t, 4> tile;  // one byte a tile row, four pixels of two bits, leftmost high
 };
 
+void PrintTo(const FillCase& c, std::ostream* os) { *os << c.name; }
+
 class FillRun : public ::testing::TestWithParam<FillCase> {};
 
 TEST_P(FillRun, FillsTheFrameWithItsTileExactlyAndStopsAtTheBorder) {
@@ -118,7 +120,7 @@ INSTANTIATE_TEST_SUITE_P(EveryTile, FillRun,
                                            FillCase{"CoarseShade", "LShift+F", {0xF0, 0xF0, 0x0F, 0x0F}},
                                            FillCase{"DownSloping", "Alt+F", {0xC0, 0x30, 0x0C, 0x03}},
                                            FillCase{"UpSloping", "RShift+F", {0x03, 0x0C, 0x30, 0xC0}}),
-                         [](const ::testing::TestParamInfo<FillCase>& param) { return std::string(param.param.name); });
+                         ParamName());
 
 TEST(BitmapRun, CtrlOUndoesTheLastFillAndKeepsTheOneBefore) {
   BinaryRun run;
@@ -266,6 +268,8 @@ struct RectangleCase {
   Point second_corner;
 };
 
+void PrintTo(const RectangleCase& c, std::ostream* os) { *os << c.name; }
+
 class RectangleRun : public ::testing::TestWithParam<RectangleCase> {};
 
 // Ctrl-M marks the corner (148, 91); after Ctrl-D the cross comes back on the cell nearest
@@ -291,7 +295,7 @@ INSTANTIATE_TEST_SUITE_P(
                       RectangleCase{"DownLeft", Repeat("Left", 30) + Repeat("Down", 12), {126, 103}},
                       RectangleCase{"UpRight", Repeat("Right", 10) + Repeat("Up", 14), {166, 77}},
                       RectangleCase{"UpLeft", Repeat("Left", 30) + Repeat("Up", 14), {126, 77}}),
-    [](const ::testing::TestParamInfo<RectangleCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::e2e

@@ -14,6 +14,7 @@
 
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -106,8 +107,8 @@ TEST_F(DesktopSession, ScreenshotKeyWritesAFourToThreePngOfTheScreenIntoTheDataF
     }
     std::this_thread::sleep_for(50ms);
   }
+  // The picture is written under a hidden name and takes its own only once complete.
   ASSERT_EQ(shots.size(), 1u) << "no screenshot in " << run.window_data();
-  std::this_thread::sleep_for(200ms);  // written in one go, but give the write time to end
   const std::optional<RgbImage> png = DecodePngFile(shots[0].string());
   ASSERT_TRUE(png) << "not a PNG";
   EXPECT_EQ(png->width * 3, png->height * 4) << png->width << "x" << png->height;
@@ -173,6 +174,8 @@ struct DisplayLoss {
   std::vector<std::string> command;  // run in the X server, with the window's id last; none: the server ends
 };
 
+void PrintTo(const DisplayLoss& c, std::ostream* os) { *os << c.what; }
+
 class DesktopDisplayLoss : public DesktopSession, public ::testing::WithParamInterface<DisplayLoss> {};
 
 TEST_P(DesktopDisplayLoss, EndsTheRunNormallyInsteadOfDyingInTheXLibrary) {
@@ -193,7 +196,7 @@ INSTANTIATE_TEST_SUITE_P(Ways, DesktopDisplayLoss,
                          ::testing::Values(DisplayLoss{"ServerEnds", {}},
                                            DisplayLoss{"ClientKilled", {"xdotool", "windowkill"}},
                                            DisplayLoss{"WindowDestroyed", {"xdotool", "windowclose"}}),
-                         [](const ::testing::TestParamInfo<DisplayLoss>& param) { return std::string(param.param.what); });
+                         ParamName());
 
 TEST_F(DesktopSession, FirstCloseRequestInBitmapModeLeavesItAndAsksTheExitQuestions) {
   WindowAndHeadless run(x, kEditing + " Ctrl+B Ctrl+L", "close-bitmap");

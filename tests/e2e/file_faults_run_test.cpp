@@ -39,6 +39,8 @@ struct StartupFault {
   std::string message;
 };
 
+void PrintTo(const StartupFault& c, std::ostream* os) { *os << c.name; }
+
 class StartupFaultRun : public ::testing::TestWithParam<StartupFault> {};
 
 TEST_P(StartupFaultRun, ShowsTheMessageReachesTheEditorAndKeepsTheStoredFiles) {
@@ -80,7 +82,7 @@ INSTANTIATE_TEST_SUITE_P(
                      [](ProgramRun& run) { run.machine().drives.faults.fail_writes_with = dos_code::kDiskFull; },
                      "Enter y Enter Enter Enter Enter Enter Enter Enter Enter Enter " + std::string(kEnterAtEveryQuestion),
                      "    disk full        "}),
-    [](const ::testing::TestParamInfo<StartupFault>& param_info) { return std::string(param_info.param.name); });
+    ParamName());
 
 TEST(FaultRun, PrintingToAnUnwritableSpoolFolderSaysSoAndEditingGoesOn) {
   ProgramRun run;

@@ -18,6 +18,7 @@
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -155,6 +156,8 @@ struct SetMenuCase {
   std::array<const char*, 4> names;  // the set then loaded: the names prompt's default or the first-run set file
 };
 
+void PrintTo(const SetMenuCase& c, std::ostream* os) { *os << c.name; }
+
 class DefaultSetRun : public ::testing::TestWithParam<SetMenuCase> {};
 
 TEST_P(DefaultSetRun, LoadsTheFourSampleDrawingsAndShowsTheFirst) {
@@ -190,7 +193,7 @@ INSTANTIATE_TEST_SUITE_P(
     Menu, DefaultSetRun,
     ::testing::Values(SetMenuCase{"EnterNamesTakingTheDefault", "\"e\" Enter Enter", {"dic", "tmp", "scl", "lyo"}},
                       SetMenuCase{"LoadTheSetFile", "\"l\" Enter", {"flt", "drv", "cnt", "pcb"}}),
-    [](const ::testing::TestParamInfo<SetMenuCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 // ---- Failures ----
 
@@ -199,6 +202,8 @@ struct FailureCase {
   const char* keys;  // after "abc" was typed at the cursor
   const char* message;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
 
 class FileFailureRun : public ::testing::TestWithParam<FailureCase> {};
 
@@ -238,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
     ::testing::Values(FailureCase{"LoadOfAMissingFile", "F3 \"zzz\" Enter", "   file not found    "},
                       FailureCase{"LoadWithABadName", "F3 \"a*b\" Enter", "    bad file name    "},
                       FailureCase{"SaveWithABadName", "F9 \"a*b\" Enter", "    bad file name    "}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::e2e

@@ -15,6 +15,7 @@
 
 #include "core/memory_image.h"
 #include "e2e/program_run.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -113,6 +114,8 @@ struct BadCommandLine {
   const char* says;
 };
 
+void PrintTo(const BadCommandLine& c, std::ostream* os) { *os << c.name; }
+
 class HardenedCommandLine : public ::testing::TestWithParam<BadCommandLine> {};
 
 TEST_P(HardenedCommandLine, ExitsWithOneAndOneLine) {
@@ -144,7 +147,7 @@ INSTANTIATE_TEST_SUITE_P(
                       BadCommandLine{"KeysFromAFolder", {"--headless", "--keys", "DIR"}, "", "is a folder"},
                       BadCommandLine{"WaitOfMoreThanADay", {"--headless", "--keys", "KEYS"}, "Enter\n  wait:86400.5",
                                      ":2:3: a wait is at most one day"}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ParamName());
 
 TEST(HardenedRun, RenderReadsAnEndlessDeviceOnlyUpToAnImageAndRefusesIt) {
   TempFolder folder;

@@ -22,6 +22,7 @@
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
 #include "recovery/recovery_folder.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -82,6 +83,8 @@ struct HeadlessEnding {
   int status;
 };
 
+void PrintTo(const HeadlessEnding& c, std::ostream* os) { *os << c.name; }
+
 class RecoveryAfterHeadlessEnding : public ::testing::TestWithParam<HeadlessEnding> {};
 
 TEST_P(RecoveryAfterHeadlessEnding, RestoresEveryChangedCell) {
@@ -101,7 +104,7 @@ INSTANTIATE_TEST_SUITE_P(
                       HeadlessEnding{"UserGlyphNotSaved", "Alt+1 \"W\" Left Ctrl+B Ctrl+E PgDn Tab Esc Esc F10 y Enter n Enter n Enter", 0},
                       // A screenshot that cannot be written makes the run end with a fault.
                       HeadlessEnding{"Fault", "screenshot:no-such-folder/shot.pgm", 2}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ParamName());
 
 // A host whose program fails once the keys are used up, as an unforeseen fault would.
 class FailingHost : public MessageWatchingHost {
@@ -202,6 +205,8 @@ struct WindowEnding {
   int status;  // -1: not looked at
 };
 
+void PrintTo(const WindowEnding& c, std::ostream* os) { *os << c.name; }
+
 class WindowRecovery : public ::testing::TestWithParam<WindowEnding> {};
 
 TEST_P(WindowRecovery, RestoresEveryChangedCellAfterTheWindowRunEnds) {
@@ -257,7 +262,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowEnding{"CloseTwice", WindowEndingKind::CloseTwice, 0, 0},
                       WindowEnding{"Kill9", WindowEndingKind::KillAfterTwoSeconds, 0, 128 + SIGKILL},
                       WindowEnding{"LostDisplay", WindowEndingKind::LostDisplay, 0, 0}),
-    [](const auto& param_info) { return std::string(param_info.param.name); });
+    ParamName());
 
 TEST(WindowRecoveryNotice, AWaitingCopyIsNamedInTheWindowTitle) {
   if (!FindOnPath("Xvfb") || !FindOnPath("xdotool")) GTEST_SKIP() << "Xvfb or xdotool is not installed";

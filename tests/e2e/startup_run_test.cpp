@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "e2e/program_run.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -89,7 +90,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DialogCase{"TypedAnswers",
                                  "\"LPT2\" Enter \"74,36\" Enter \"27,11,05\" Enter \"76,19,3\" Enter c Enter",
                                  "\"LPT2\",74,36,27,11,5,76,19,0,\"C\"\r\n", Custom(), 1}),
-    [](const ::testing::TestParamInfo<DialogCase>& param_info) { return std::string(param_info.param.name); });
+    ParamName());
 
 TEST(StartupRun, MissingSettingsFileSaysFileNotFoundAndAsksTheDriveAgain) {
   ProgramRun run;

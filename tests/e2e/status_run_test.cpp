@@ -11,6 +11,7 @@
 #include "e2e/program_run.h"
 #include "platform/printer.h"
 #include "print/pdf/printout_pdf.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -23,6 +24,8 @@ struct NoteCase {
   int failing_writes;
   const char* note;  // how the status line starts; a "%" stands for the data folder
 };
+
+void PrintTo(const NoteCase& c, std::ostream* os) { *os << c.what; }
 
 class WrittenFileNote : public ::testing::TestWithParam<NoteCase> {};
 
@@ -43,7 +46,7 @@ INSTANTIATE_TEST_SUITE_P(
                       NoteCase{"pcx", "Alt+F9 \"rcf\" Enter", 0, "Saved A/RCF.PCX"},
                       NoteCase{"print", "F8 \"f\" Enter wait:1", 0, "Printed to %/PRINTS/LPT1-"},
                       NoteCase{"failed_save", "F9 \"rcf\" Enter wait:1", 61, "Not saved: %/A/KRV-ART.RCF"}),
-    [](const ::testing::TestParamInfo<NoteCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST(WrittenFileNote, GoesAfterThreeSeconds) {
   ProgramRun run;

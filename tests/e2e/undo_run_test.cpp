@@ -11,6 +11,7 @@
 #include "e2e/program_run.h"
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -72,6 +73,8 @@ struct StepCase {
   std::string step;   // the keys of the one step
 };
 
+void PrintTo(const StepCase& c, std::ostream* os) { *os << c.name; }
+
 class UndoStepRun : public ::testing::TestWithParam<StepCase> {};
 
 TEST_P(UndoStepRun, UndoGivesTheStateBeforeAndRedoTheStateAfter) {
@@ -105,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
         StepCase{"EditModeInstall", std::string(kPicture), "Ctrl+E PgDn Tab Esc Esc"},
         StepCase{"EditModeTurn", std::string(kPicture) + "Ctrl+E PgDn Tab Esc Esc Ctrl+B", "Ctrl+E PgDn Ctrl+T Esc Esc"},
         StepCase{"GlyphDefinitionErase", std::string(kPicture) + "Ctrl+E PgDn Tab Esc Esc", "Ctrl+E y Enter"}),
-    [](const ::testing::TestParamInfo<StepCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 TEST(UndoRun, UndoOfAnInstallDropsItsGlyphsAndTheHighestInstalledCode) {
   const DrawingState installed = StateAfter(std::string(kPicture) + "Ctrl+E PgDn Tab Esc Esc");
@@ -202,6 +205,8 @@ struct PictureCase {
   std::string after_cursor;
 };
 
+void PrintTo(const PictureCase& c, std::ostream* os) { *os << c.name; }
+
 class UndoPictureRun : public ::testing::TestWithParam<PictureCase> {};
 
 TEST_P(UndoPictureRun, UndoShowsThePictureBeforeAndRedoThePictureAfter) {
@@ -229,7 +234,7 @@ INSTANTIATE_TEST_SUITE_P(
         PictureCase{"EditModeTurn", Mode::Bitmap, std::string(kPicture) + "Ctrl+E PgDn", "Ctrl+T", "", ""},
         PictureCase{"EditModeErase", Mode::Bitmap, std::string(kPicture) + "Ctrl+E PgDn", "Del", "", ""},
         PictureCase{"EditModeEnlarge", Mode::Bitmap, std::string(kPicture) + "Ctrl+E", "Ctrl+Z", "", ""}),
-    [](const ::testing::TestParamInfo<PictureCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 TEST(UndoPictureRun, TwoStepsBackInTheDrawLoopAfterTheEditModeGiveTheFirstPicture) {
   const AttributeImage first = Screenshot(std::string(kPicture), Mode::Bitmap);

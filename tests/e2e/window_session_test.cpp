@@ -12,6 +12,7 @@
 #include "e2e/program_run.h"
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -22,6 +23,8 @@ struct Session {
   const char* script_file;
   const char* keys;
 };
+
+void PrintTo(const Session& c, std::ostream* os) { *os << c.name; }
 
 std::string Script(const Session& session) {
   if (session.script_file == nullptr) return session.keys;
@@ -65,7 +68,7 @@ INSTANTIATE_TEST_SUITE_P(
         // Back from the bitmap help: the picture comes back with the cross drawn again.
         Session{"bitmap_help_closed", nullptr,
                 "Enter Enter Enter Enter Enter \"R1\" Ctrl+B Ctrl+R Ctrl+M Right Right Down Down Ctrl+D F1 Space"}),
-    [](const ::testing::TestParamInfo<Session>& session) { return std::string(session.param.name); });
+    ParamName());
 
 TEST(WindowSession, ExitAfterAnInstallSavesTheUserGlyphsAsTheHeadlessRunDoes) {
   XServer x;

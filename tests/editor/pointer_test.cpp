@@ -10,6 +10,7 @@
 #include "editor/command_loop.h"
 #include "editor/editor_screen.h"
 #include "support/pointer_host.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -51,6 +52,8 @@ struct PointerCase {
   std::vector<Step> steps;
   std::string same_as;  // the key script with the same effect
 };
+
+void PrintTo(const PointerCase& c, std::ostream* os) { *os << c.what; }
 
 class CharacterPointerTest : public ::testing::TestWithParam<PointerCase> {};
 
@@ -109,7 +112,7 @@ INSTANTIATE_TEST_SUITE_P(
                      {"", PointerEvent{PointerAction::Click, 314, 9}, ""},
                      {"", PointerEvent{PointerAction::Click, 306, 40}, "Down"}},
                     "Right Down"}),
-    [](const ::testing::TestParamInfo<PointerCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

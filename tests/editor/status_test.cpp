@@ -61,6 +61,8 @@ struct StatusCase {
   const char* source;    // the glyph source that names the glyph, or nullptr for none
 };
 
+void PrintTo(const StatusCase& c, std::ostream* os) { *os << c.what; }
+
 class StatusTextTest : public StatusTest, public ::testing::WithParamInterface<StatusCase> {};
 
 TEST_P(StatusTextTest, NamesDrawingCellModeAndSelectedGlyph) {
@@ -99,11 +101,7 @@ INSTANTIATE_TEST_SUITE_P(
         StatusCase{"edit", StatusMode::Edit, 0, "hlp", {0, 0}, {36, 24}, {16, 16}, "edit", {0, 0}, "E",
                    "drawing 1 hlp | col 2 row 2 | bitmap edit | 128", "electronics.glyphs"},
         StatusCase{"start-up", StatusMode::None, 0, "hlp", {0, 0}, {18, 11}, {}, "", {0, 0}, "E", "", nullptr}),
-    [](const ::testing::TestParamInfo<StatusCase>& param) {
-      std::string name = param.param.what;
-      for (char& ch : name) ch = ch == ' ' || ch == '-' ? '_' : ch;
-      return name;
-    });
+    ParamName());
 
 TEST(GlyphLabel, UserGlyphsAreNamedByTheirCode) {
   EXPECT_EQ(GlyphLabel("E", 4097), "user glyph 4097");
@@ -162,6 +160,8 @@ struct FailedPrintCase {
   const char* shown;   // what the title names, "%" as above
 };
 
+void PrintTo(const FailedPrintCase& c, std::ostream* os) { *os << c.what; }
+
 class FailedPrintTest : public StatusTest, public ::testing::WithParamInterface<FailedPrintCase> {};
 
 std::string InFolder(std::string text, const std::filesystem::path& folder) {
@@ -192,7 +192,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1"},
                       FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf"},
                       FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2"}),
-    [](const ::testing::TestParamInfo<FailedPrintCase>& case_info) { return std::string(case_info.param.what); });
+    ParamName());
 
 TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {
   host.SetClock(86399.0);

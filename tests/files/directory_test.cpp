@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -75,6 +76,8 @@ struct TypedCase {
   std::vector<int> failures;
 };
 
+void PrintTo(const TypedCase& c, std::ostream* os) { *os << c.what; }
+
 class TypedNamesTest : public DirectoryTest, public ::testing::WithParamInterface<TypedCase> {};
 
 TEST_P(TypedNamesTest, GiveTheFourNamesOfTheSet) {
@@ -97,7 +100,7 @@ INSTANTIATE_TEST_SUITE_P(
                       TypedCase{"RWithABlankIsNoReturn", "r ", "amp,psu,osc,log", {"amp", "psu", "osc", "log"},
                                 "\"amp\",\"psu\",\"osc\",\"log\"\r\n", {}},
                       TypedCase{"ShortText", "E", "ab", {"ab", "", "", ""}, "\"ab\",\"\",\"\",\"\"\r\n", {53}}),
-    [](const ::testing::TestParamInfo<TypedCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(DirectoryTest, AShortSetLoadsTheDrawingsBeforeTheMissingFileOnly) {
   FillAllDrawings();
@@ -180,6 +183,8 @@ struct DirectoryFailureCase {
   const char* text;
 };
 
+void PrintTo(const DirectoryFailureCase& c, std::ostream* os) { *os << c.what; }
+
 class DirectoryFailureTest : public DirectoryTest, public ::testing::WithParamInterface<DirectoryFailureCase> {};
 
 TEST_P(DirectoryFailureTest, IsShownOverTheDirectoryAndTheEditorIsRebuilt) {
@@ -205,7 +210,7 @@ INSTANTIATE_TEST_SUITE_P(
                       DirectoryFailureCase{"NoSetFile", "F2 \"L\" Enter", nullptr, true, 53, "   file not found    "},
                       DirectoryFailureCase{"SetFileOfThreeItems", "F2 \"L\" Enter", "\"dic\",\"tmp\",\"scl\"\r\n", true, 62,
                                            "   incomplete file   "}),
-    [](const ::testing::TestParamInfo<DirectoryFailureCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(DirectoryTest, WithoutDrawingFilesTheMenuNeverReadsAKey) {
   Run("F2 \"L\"");
@@ -219,6 +224,8 @@ struct SetFileCase {
   std::string bytes;
   std::array<const char*, 4> items;
 };
+
+void PrintTo(const SetFileCase& c, std::ostream* os) { *os << c.what; }
 
 class SetFileTest : public ::testing::TestWithParam<SetFileCase> {};
 
@@ -236,7 +243,7 @@ INSTANTIATE_TEST_SUITE_P(
                       SetFileCase{"BlanksAroundUnquoted", "  x y , z ,\"\",w", {"x y", "z", "", "w"}},
                       SetFileCase{"ItemsOverLines", "a\r\nb\r\nc,d\r\nextra", {"a", "b", "c", "d"}},
                       SetFileCase{"EndOfTextMark", "a,b,c,d\x1A,e", {"a", "b", "c", "d"}}),
-    [](const ::testing::TestParamInfo<SetFileCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST(SetFile, FewerThanFourItemsAreAnIncompleteFile) {
   for (const std::string text : {"", "a,b,c", "a,b,c\x1A,d"}) {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -16,6 +17,8 @@ struct SizeCase {
   size_t length;     // the header's length field
   int stamp_column;  // first column of the name stamp on row 77
 };
+
+void PrintTo(const SizeCase& c, std::ostream* os) { *os << (c.column_limit == kSmallColumnLimit ? "small" : "large"); }
 
 class DrawingFileSizeTest : public FilesTest, public ::testing::WithParamInterface<SizeCase> {
  protected:
@@ -62,7 +65,8 @@ TEST_P(DrawingFileSizeTest, LoadAfterSaveGivesBackEveryStoredCellAndKeepsTheRest
 }
 
 INSTANTIATE_TEST_SUITE_P(Sizes, DrawingFileSizeTest,
-                         ::testing::Values(SizeCase{kLargeColumnLimit, 21222, 127}, SizeCase{kSmallColumnLimit, 16200, 96}));
+                         ::testing::Values(SizeCase{kLargeColumnLimit, 21222, 127}, SizeCase{kSmallColumnLimit, 16200, 96}),
+                         ParamName());
 
 using DrawingFilesTest = FilesTest;
 
@@ -97,6 +101,8 @@ struct NameEntryCase {
   const char* shown;  // cells 27..29 of row 22
 };
 
+void PrintTo(const NameEntryCase& c, std::ostream* os) { *os << (*c.keys == '\0' ? "no keys" : c.keys); }
+
 class NameEntryTest : public FilesTest, public ::testing::WithParamInterface<NameEntryCase> {};
 
 TEST_P(NameEntryTest, TheNameIsEditedInPlaceAndShownOverTheQuestionMarks) {
@@ -115,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(Keys, NameEntryTest,
                                            NameEntryCase{"\"ab\" Backspace \"x\"", "x", "x??"},
                                            // Extended keys are no characters of a name.
                                            NameEntryCase{"Up \"a\" F5 Alt+X Right \"b\"", "ab", "ab?"},
-                                           NameEntryCase{"Ctrl+A \"q\" Tab", "q", "q??"}));
+                                           NameEntryCase{"Ctrl+A \"q\" Tab", "q", "q??"}),
+                         ParamName());
 
 TEST_F(DrawingFilesTest, EscLeavesTheNameAsEditedAndWritesNothing) {
   Run("F9 \"ab\" Backspace Esc");
@@ -153,6 +160,8 @@ struct FailureCase {
   const char* text;
   Setup setup;
 };
+
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.what; }
 
 std::vector<uint8_t> ImageWithLength(size_t length, size_t data_bytes) {
   std::vector<uint8_t> file{253, 0, 0, 0, 0, static_cast<uint8_t>(length & 0xFF), static_cast<uint8_t>(length >> 8)};
@@ -211,7 +220,7 @@ INSTANTIATE_TEST_SUITE_P(
                       FailureCase{"LoadNotAnImage", "F3 \"bad\" Enter", 54, " error is # 54       ", Setup::NotAnImage},
                       FailureCase{"LoadLongerThanADrawing", "F3 \"big\" Enter", 54, " error is # 54       ",
                                   Setup::LongerThanADrawing}),
-    [](const ::testing::TestParamInfo<FailureCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(DrawingFilesTest, AShortNameIsStampedAsFarAsItGoesAndTheEditorIsRebuilt) {
   Run("F9 \"ab\" Enter");

@@ -8,6 +8,7 @@
 
 #include "editor/close_request.h"
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -29,6 +30,8 @@ struct ExitPathCase {
   bool quits;
   bool writes_glyph_file;
 };
+
+void PrintTo(const ExitPathCase& c, std::ostream* os) { *os << c.what; }
 
 class ExitPathTest : public ExitSequenceTest, public ::testing::WithParamInterface<ExitPathCase> {};
 
@@ -59,7 +62,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ExitPathCase{"OtherKeysAreIgnored", false, "F10 x Up Space y Enter Backspace 1 n Enter", true, false},
                       ExitPathCase{"EscAtTheGlyphQuestionAsksAgain", true, "F10 y Enter Esc n Enter", false, false},
                       ExitPathCase{"EscAtTheDrawingQuestionAsksAgain", false, "F10 y Enter Esc n Enter", false, false}),
-    [](const ::testing::TestParamInfo<ExitPathCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST_F(ExitSequenceTest, TheUserGlyphFileIsAMemoryImageOfTheSetLessItsLastByte) {
   InstallAGlyph();

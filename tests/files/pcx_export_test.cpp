@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "files/files_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -34,6 +35,8 @@ struct RowCase {
   Row row;
   std::vector<uint8_t> encoded;
 };
+
+void PrintTo(const RowCase& c, std::ostream* os) { *os << c.what; }
 
 class PcxRowTest : public ::testing::TestWithParam<RowCase> {};
 
@@ -74,7 +77,7 @@ INSTANTIATE_TEST_SUITE_P(
                               AlternatingItems({{5, {193, 200}}, {8, {191}}})},
                       RowCase{"HighLastByteAlone", With(Filled(0), 39, 192), {231, 0, 193, 192}},
                       RowCase{"RunOfTwoAtTheEnd", With(With(Filled(0), 38, 192), 39, 192), {230, 0, 194, 192}}),
-    [](const ::testing::TestParamInfo<RowCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 // A screen whose every row is given by `row_of`: pixel x of row y in colour 3 where the bit
 // of the row's byte is set, else colour 1.
@@ -216,6 +219,8 @@ struct PcxFailureCase {
   const char* text;
 };
 
+void PrintTo(const PcxFailureCase& c, std::ostream* os) { *os << c.what; }
+
 class PcxFailureTest : public PcxExportTest, public ::testing::WithParamInterface<PcxFailureCase> {};
 
 TEST_P(PcxFailureTest, IsReportedAndKeepsTheOldFile) {
@@ -235,7 +240,7 @@ TEST_P(PcxFailureTest, IsReportedAndKeepsTheOldFile) {
 INSTANTIATE_TEST_SUITE_P(Failures, PcxFailureTest,
                          ::testing::Values(PcxFailureCase{"DiskFull", "\"old\" Enter", 61, 61, "    disk full        "},
                                            PcxFailureCase{"EmptyName", "Enter", 0, 64, "    bad file name    "}),
-                         [](const ::testing::TestParamInfo<PcxFailureCase>& param) { return std::string(param.param.what); });
+                         ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

@@ -97,7 +97,8 @@ INSTANTIATE_TEST_SUITE_P(Names, DrivesBadName,
                          ::testing::Values("A:../x", "A:..", "A:.", "A:a/b", "A:/x", "A:C:\\x", "A:a\\b", "A:CON", "A:nul.txt",
                                          "A:LPT1", "A:com9.da", "A:Clock$", "A:PRN.", "A:TOOLONGNM.TXT", "A:NAME.TEXT",
                                          "A:A.B.C", "A:", "A:.DA", "A:*.DA", "A:KRV?.DA", "A:TWO WORD", "A:QUOTE\"",
-                                         "A:PIPE|", "A:LESS<", "A:PLUS+", "A:CAF\xC9", "1:NAME", "AB:KRV-PRN.CDE"));
+                                         "A:PIPE|", "A:LESS<", "A:PLUS+", "A:CAF\xC9", "1:NAME", "AB:KRV-PRN.CDE"),
+                         ParamName());
 
 TEST_F(DrivesTest, MissingFolderOrUnmappedDriveIsNotReady) {
   for (const char* name : {"B:KRV-PRN.CDE", "C:KRV-PRN.CDE", "d:X", "E:X", "z:X"}) {
@@ -125,13 +126,20 @@ TEST_F(DrivesTest, ALinkInTheDriveFolderLeadsNowhere) {
 }
 
 // A failed write, wherever it fails, leaves the old file as it was and no temporary file.
-class DrivesFailedWrite : public DrivesTest, public ::testing::WithParamInterface<int> {};
+struct WriteFault {
+  const char* name;
+  int code;
+};
+
+void PrintTo(const WriteFault& c, std::ostream* os) { *os << c.name; }
+
+class DrivesFailedWrite : public DrivesTest, public ::testing::WithParamInterface<WriteFault> {};
 
 TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
   Put("KRV-ART.DIC", "old drawing");
-  drives_.faults.fail_writes_with = GetParam();
-  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam());
-  EXPECT_EQ(CodeOf([&] { Write("A:NEW.DAT", "new file"); }), GetParam());
+  drives_.faults.fail_writes_with = GetParam().code;
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam().code);
+  EXPECT_EQ(CodeOf([&] { Write("A:NEW.DAT", "new file"); }), GetParam().code);
   drives_.faults.fail_writes_with = 0;
   EXPECT_EQ(Text("A:KRV-ART.DIC"), "old drawing");
   EXPECT_EQ(HostNames(root_ / "A"), (std::set<std::string>{"KRV-ART.DIC"}));
@@ -140,8 +148,8 @@ TEST_P(DrivesFailedWrite, KeepsTheOldFile) {
 TEST_P(DrivesFailedWrite, KeepsBothNamesOfAHardLinkedFileAsTheyWere) {
   Put("KRV-ART.DIC", "old drawing");
   fs::create_hard_link(root_ / "A" / "KRV-ART.DIC", root_ / "A" / "LINKED.DIC");
-  drives_.faults.fail_writes_with = GetParam();
-  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam());
+  drives_.faults.fail_writes_with = GetParam().code;
+  EXPECT_EQ(CodeOf([&] { Write("A:KRV-ART.DIC", "new drawing, longer than the old one"); }), GetParam().code);
   drives_.faults.fail_writes_with = 0;
   EXPECT_EQ(Text("A:KRV-ART.DIC"), "old drawing");
   EXPECT_EQ(Text("A:LINKED.DIC"), "old drawing");
@@ -150,7 +158,10 @@ TEST_P(DrivesFailedWrite, KeepsBothNamesOfAHardLinkedFileAsTheyWere) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, DrivesFailedWrite,
-                         ::testing::Values(dos_code::kDiskFull, dos_code::kWriteProtected, dos_code::kDiskNotReady));
+                         ::testing::Values(WriteFault{"DiskFull", dos_code::kDiskFull},
+                                           WriteFault{"WriteProtected", dos_code::kWriteProtected},
+                                           WriteFault{"DiskNotReady", dos_code::kDiskNotReady}),
+                         ParamName());
 
 TEST_F(DrivesTest, AFailingDiskFailsReadsAndListings) {
   Put("KRV-PRN.CDE", "x");
@@ -218,6 +229,8 @@ struct ListCase {
   std::vector<std::string> listed;  // NAME.EXT, "/" after folders
 };
 
+void PrintTo(const ListCase& c, std::ostream* os) { *os << (*c.pattern == '\0' ? "no pattern" : c.pattern); }
+
 class DrivesList : public DrivesTest, public ::testing::WithParamInterface<ListCase> {};
 
 TEST_P(DrivesList, MatchesDosWildcards) {
@@ -240,7 +253,8 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"KRV-ART.*", {"KRV-ART", "KRV-ART.DIC", "KRV-ART.TMP"}},
                     ListCase{"krv-???.d*", {"KRV-ART.DIC", "KRV-CHR.DAE"}}, ListCase{"*.TXT", {"README.TXT"}},
                     ListCase{"KRV-ART", {"KRV-ART"}}, ListCase{"?.?", {"A.B"}}, ListCase{"*", {"KRV-ART", "SUB/"}},
-                    ListCase{"NONE.*", {}}));
+                    ListCase{"NONE.*", {}}),
+    ParamName());
 
 TEST_F(DrivesTest, BadPatternsAreRefused) {
   for (const char* pattern : {"../*", "a/*.*", "*.*.*", ".*", "TOOLONGNM.*", "*.ABCD", "A B.*"}) {

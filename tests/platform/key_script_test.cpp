@@ -1,4 +1,5 @@
 #include "platform/key_script.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -20,6 +21,8 @@ struct KeyCase {
   KeyText key;
   uint8_t shift_state;
 };
+
+void PrintTo(const KeyCase& c, std::ostream* os) { *os << "key " << c.token; }
 
 KeyText Ch(int ch) { return KeyText::Character(static_cast<uint8_t>(ch)); }
 KeyText Scan(int scan) { return KeyText::Extended(static_cast<uint8_t>(scan)); }
@@ -59,7 +62,8 @@ INSTANTIATE_TEST_SUITE_P(
         KeyCase{"Alt+C", Scan(46), shift::kAlt}, KeyCase{"Alt+1", Scan(120), shift::kAlt},
         KeyCase{"Alt+8", Scan(127), shift::kAlt}, KeyCase{"Alt+0", Scan(129), shift::kAlt},
         KeyCase{"ctrl+alt+x", Scan(45), shift::kCtrl | shift::kAlt}, KeyCase{"ENTER", Ch(13), 0},
-        KeyCase{"pgdn", Scan(81), 0}, KeyCase{"LShift+RShift+b", Ch('B'), shift::kLeftShift | shift::kRightShift}));
+        KeyCase{"pgdn", Scan(81), 0}, KeyCase{"LShift+RShift+b", Ch('B'), shift::kLeftShift | shift::kRightShift}),
+    ParamName());
 
 TEST(KeyScript, TextTypesEachCharacterWithLeftShiftForCapitalsAndShiftedSymbols) {
   const std::vector<ScriptStep> steps = Parse(R"("aB 1!\"\\")");
@@ -110,6 +114,8 @@ struct BadCase {
   int column;
 };
 
+void PrintTo(const BadCase& c, std::ostream* os) { *os << c.script; }
+
 class BadScriptTest : public ::testing::TestWithParam<BadCase> {};
 
 TEST_P(BadScriptTest, ReportsLineAndColumnAndKeepsTheStepsUntouched) {
@@ -133,7 +139,8 @@ INSTANTIATE_TEST_SUITE_P(Errors, BadScriptTest,
                                            BadCase{"screenshot:a.bmp", 1, 1},
                                            BadCase{"Esc \"abc", 1, 5}, BadCase{"\"a\\n\"", 1, 3},
                                            BadCase{"\"a\"b", 1, 4}, BadCase{"a\"b\"", 1, 2},
-                                           BadCase{"# x\n\n   \"\xC3\xA9\"", 3, 5}));
+                                           BadCase{"# x\n\n   \"\xC3\xA9\"", 3, 5}),
+                         ParamName());
 
 }  // namespace
 }  // namespace korvidex

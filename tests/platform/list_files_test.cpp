@@ -20,6 +20,8 @@ struct ListingCase {
   std::vector<std::string> lines;
 };
 
+void PrintTo(const ListingCase& c, std::ostream* os) { *os << c.what; }
+
 class ListFilesShows : public ::testing::TestWithParam<ListingCase> {};
 
 TEST_P(ListFilesShows, EntriesThatFitTheWidthThenTheFreeSpace) {
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
                                   1,
                                   {"A:\\", "KRV-ART .ABC      KRV-ART .DIC      ", "KRV-ART .LYO      KRV-ART .SCL      ",
                                    "KRV-ART .TMP      README  .TXT      ", "SUB         <DIR> ", " 123456 Bytes free"}}),
-    [](const ::testing::TestParamInfo<ListingCase>& case_info) { return std::string(case_info.param.what); });
+    ParamName());
 
 TEST(ListFiles, AFailedListingWritesNothing) {
   TestMachine t;

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "core/screen.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -55,6 +56,8 @@ struct AxisCase {
   std::vector<AxisSample> samples;
 };
 
+void PrintTo(const AxisCase& c, std::ostream* os) { *os << c.what; }
+
 class MapAxisTest : public ::testing::TestWithParam<AxisCase> {};
 
 TEST_P(MapAxisTest, TakesEachPicturePixelFromTheSourcePixelsItCovers) {
@@ -71,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       AxisCase{"FourThirds", 3, 4, {{0, 0}, {0, 171}, {1, 85}, {2, 0}}},
                       // Made smaller, each takes the source pixel at its centre.
                       AxisCase{"Half", 4, 2, {{1, 0}, {3, 0}}}),
-    [](const ::testing::TestParamInfo<AxisCase>& param) { return std::string(param.param.what); });
+    ParamName());
 
 TEST(MixColours, MixesEachChannelByTheShareOfTheSecond) {
   EXPECT_EQ(MixColours(0xFF102030u, 0xFF000000u, 0), 0xFF102030u);

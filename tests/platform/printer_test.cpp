@@ -106,7 +106,8 @@ TEST_P(PrinterBadPort, IsUnavailableAndOpensNothing) {
 
 INSTANTIATE_TEST_SUITE_P(Ports, PrinterBadPort,
                          ::testing::Values("", "LPT4", "COM3", "PRN", "LPT1:X", "LPT1::", " LPT1", "../x",
-                                           "/tmp/korvidex-printer-x", "|cat"));
+                                           "/tmp/korvidex-printer-x", "|cat"),
+                         ParamName());
 
 TEST_F(PrinterTest, AFileTargetIsReplacedByEachJob) {
   const fs::path file = root_ / "printer.out";

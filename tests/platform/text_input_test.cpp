@@ -8,6 +8,7 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "startup/screen_text.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -45,6 +46,8 @@ struct LineCase {
   const char* shown;  // from the prompt on
 };
 
+void PrintTo(const LineCase& c, std::ostream* os) { *os << c.name; }
+
 class TextInputLineTest : public TextInputTest, public ::testing::WithParamInterface<LineCase> {};
 
 TEST_P(TextInputLineTest, GivesTheAnswerAndShowsIt) {
@@ -61,7 +64,7 @@ INSTANTIATE_TEST_SUITE_P(
                       LineCase{"KeysWithoutACharacterAreIgnored", "Left F1 Home \"x\" Del Up Enter", "x", "P>x     "},
                       LineCase{"ControlCharactersAreIgnored", "Esc Tab Ctrl+A \"y\" Enter", "y", "P>y     "},
                       LineCase{"CapitalsAsTyped", "\"AbC\" Enter", "AbC", "P>AbC   "}),
-    [](const ::testing::TestParamInfo<LineCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 TEST_F(TextInputTest, EchoWrapsAtTheScreenEdgeAndBackspaceFollowsItBack) {
   // Prompt in columns 77 and 78: "a" and "b" fill the row, "c" and "d" wrap onto the next.
@@ -92,6 +95,8 @@ struct ItemCase {
   const char* answer;
 };
 
+void PrintTo(const ItemCase& c, std::ostream* os) { *os << c.name; }
+
 class TextInputItemTest : public TextInputTest, public ::testing::WithParamInterface<ItemCase> {};
 
 TEST_P(TextInputItemTest, GivesTheTrimmedAnswer) { EXPECT_EQ(Item(GetParam().keys), GetParam().answer); }
@@ -103,7 +108,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ItemCase{"CommaInsideQuotesIsKept", "\"\\\"a,b\\\"\" Enter", "\"a,b\""},
                       ItemCase{"CommaRefusedThenAnswered", "\"a,b\" Enter \"c\" Enter", "c"},
                       ItemCase{"CommaAfterClosingQuoteRefused", "\"\\\"a\\\",b\" Enter \"d\" Enter", "d"}),
-    [](const ::testing::TestParamInfo<ItemCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 TEST_F(TextInputTest, ARefusedItemSaysRedoFromStartAndAsksAgainBelow) {
   EXPECT_EQ(Item("\"1,2\" Enter \",\" Enter \"ok\" Enter"), "ok");

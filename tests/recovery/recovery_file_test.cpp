@@ -1,4 +1,5 @@
 #include "recovery/recovery_file.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -93,6 +94,8 @@ struct Damage {
   uint8_t value;
 };
 
+void PrintTo(const Damage& c, std::ostream* os) { *os << c.what; }
+
 class DamagedCopy : public ::testing::TestWithParam<Damage> {};
 
 TEST_P(DamagedCopy, IsRefusedWithAReason) {
@@ -109,7 +112,8 @@ INSTANTIATE_TEST_SUITE_P(Fields, DamagedCopy,
                          ::testing::Values(Damage{"magic", 0, 'X'}, Damage{"version", 8, 2},
                                            Damage{"count above eight", 18, 9}, Damage{"place above seven", 19, 8},
                                            Damage{"place given twice", 19, 7}, Damage{"a cell", 30, 0x77},
-                                           Damage{"the time", 12, 0}));
+                                           Damage{"the time", 12, 0}),
+                         ParamName());
 
 TEST(RecoveryFile, BytesAfterTheChecksumAreRefused) {
   std::vector<uint8_t> bytes = EncodeRecoveryFile(SampleWork());

@@ -5,6 +5,7 @@
 #include "core/dos_error.h"
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -14,6 +15,8 @@ struct ReadCase {
   std::string file;
   Settings expected;
 };
+
+void PrintTo(const ReadCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsFileReadTest : public StartupTest, public ::testing::WithParamInterface<ReadCase> {};
 
@@ -43,12 +46,14 @@ INSTANTIATE_TEST_SUITE_P(
                  Settings{"P", 1, 2, 3, 4, 5, 6, 7, 8, "M"}},
         ReadCase{"AnOverlongPortNameIsKept", "\"" + std::string(3000, 'L') + "\",1,2,3,4,5,6,7,8,\"M\"\r\n",
                  Settings{std::string(3000, 'L'), 1, 2, 3, 4, 5, 6, 7, 8, "M"}}),
-    [](const ::testing::TestParamInfo<ReadCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 struct ShortCase {
   const char* name;
   std::string file;
 };
+
+void PrintTo(const ShortCase& c, std::ostream* os) { *os << c.name; }
 
 class SettingsFileShortTest : public StartupTest, public ::testing::WithParamInterface<ShortCase> {};
 
@@ -69,7 +74,7 @@ INSTANTIATE_TEST_SUITE_P(
                       ShortCase{"OpenQuoteRunsToTheEnd", "\"LPT1,74,24,74,11,5,76,192,3,\"M\""},
                       // DOS ends a text file at Ctrl-Z.
                       ShortCase{"EndOfTextMark", "\"LPT1\",74,24,74,11,5,76,192,3\x1A,\"M\"\r\n"}),
-    [](const ::testing::TestParamInfo<ShortCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 TEST_F(StartupTest, AMissingSettingsFileIsNotFound) {
   try {

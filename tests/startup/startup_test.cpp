@@ -8,6 +8,7 @@
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
 #include "support/glyph_sets_check.h"
+#include "support/test_support.h"
 
 namespace korvidex::testing {
 namespace {
@@ -200,6 +201,10 @@ struct DialogCase {
   std::string_view file_line;
 };
 
+void PrintTo(const DialogCase& c, std::ostream* os) {
+  *os << (c.answers[0].empty() ? std::string_view("defaults") : c.answers[0]);
+}
+
 class SettingsDialogTest : public StartupTest, public ::testing::WithParamInterface<DialogCase> {};
 
 // The dialog's answers go into the settings file, which start-up then reads back.
@@ -225,7 +230,8 @@ INSTANTIATE_TEST_SUITE_P(
                                  "\"LPT2\",74,2,1,0,0,0,0,0,\"COLOR\"\r\n"},
                       // Fractions are rounded, halves to even.
                       DialogCase{{"PRN", "-5,+7", "7.,3.5", "76,2.5,3", "M"},
-                                 "\"PRN\",-5,7,7,3,0,76,2,3,\"M\"\r\n"}));
+                                 "\"PRN\",-5,7,7,3,0,76,2,3,\"M\"\r\n"}),
+    ParamName());
 
 TEST_F(StartupTest, ALowerCaseDriveAnswerNamesTheDataFilesAsTyped) {
   PutDataFiles('B', kDefaultSettingsLine);
@@ -275,6 +281,8 @@ struct FailureCase {
   std::string_view message;
 };
 
+void PrintTo(const FailureCase& c, std::ostream* os) { *os << c.name; }
+
 class StartupFailureTest : public StartupTest, public ::testing::WithParamInterface<FailureCase> {};
 
 // Each failure is shown once, and the questions come back: answered with drive b, whose
@@ -311,7 +319,7 @@ INSTANTIATE_TEST_SUITE_P(
                     Answers({"", "", "", "", ""}), " error is # 54       "},
         FailureCase{"SettingsFileWriteProtected", kDefaultSettingsLine, nullptr, nullptr, 70,
                     Answers({"", "y", "", "", "", "", ""}), "disk write protected "}),
-    [](const ::testing::TestParamInfo<FailureCase>& case_info) { return std::string(case_info.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex::testing

@@ -4,6 +4,7 @@
 #include <stdlib.h>
 
 #include <array>
+#include <cctype>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
@@ -13,6 +14,73 @@
 #include "platform/image_output.h"
 
 namespace korvidex {
+
+namespace {
+
+// The names of the characters a test name cannot hold.
+const char* CharacterName(char character) {
+  switch (character) {
+    case '!': return "bang";
+    case '"': return "quote";
+    case '#': return "hash";
+    case '$': return "dollar";
+    case '%': return "percent";
+    case '&': return "and";
+    case '\'': return "apostrophe";
+    case '(': return "open";
+    case ')': return "close";
+    case '*': return "star";
+    case '+': return "plus";
+    case ',': return "comma";
+    case '-': return "minus";
+    case '.': return "dot";
+    case '/': return "slash";
+    case ':': return "colon";
+    case ';': return "semicolon";
+    case '<': return "less";
+    case '=': return "equals";
+    case '>': return "greater";
+    case '?': return "question";
+    case '@': return "at";
+    case '[': return "bracket";
+    case '\\': return "backslash";
+    case ']': return "unbracket";
+    case '^': return "caret";
+    case '`': return "backquote";
+    case '{': return "brace";
+    case '|': return "bar";
+    case '}': return "unbrace";
+    case '~': return "tilde";
+    default: return nullptr;
+  }
+}
+
+}  // namespace
+
+std::string TestNameOf(std::string_view text) {
+  std::string name;
+  const auto separate = [&name] {
+    if (!name.empty() && name.back() != '_') name += '_';
+  };
+  for (const char character : text) {
+    const auto byte = static_cast<unsigned char>(character);
+    if (std::isalnum(byte) != 0 && byte < 0x80) {
+      name += character;
+    } else if (const char* word = CharacterName(character)) {
+      separate();
+      name += word;
+      name += '_';
+    } else if (character == ' ' || character == '_') {
+      separate();
+    } else {
+      separate();
+      static constexpr char kHex[] = "0123456789ABCDEF";
+      name += {'x', kHex[byte >> 4], kHex[byte & 15], '_'};
+    }
+  }
+  while (!name.empty() && name.back() == '_') name.pop_back();
+  return name.empty() ? "empty" : name;
+}
 
 TempFolder::TempFolder() {
   std::string pattern = (std::filesystem::temp_directory_path() / "korvidex-test-XXXXXX").string();

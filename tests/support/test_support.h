@@ -13,6 +13,7 @@
 //                                       // screen font (text rows and columns from 1)
 //   EXPECT_TRUE(ScreenMatchesReference(screen, KORVIDEX_TEST_DIR "/expected/name.png"));
 //   EXPECT_TRUE(ImageMatchesReference(width, height, rgb, path));
+//   INSTANTIATE_TEST_SUITE_P(Keys, KeyTest, ::testing::Values(...), ParamName());
 //
 // A missing reference image fails and writes NAME-ACTUAL.png beside it for review (rename it
 // to NAME.png once it is right); a mismatch writes NAME-ACTUAL.png too. Comparison is exact.
@@ -24,6 +25,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "platform/headless_host.h"
@@ -81,6 +83,25 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
 // the screen font, any non-zero attribute counting as ink. A cell that is no character of the
 // font reads as '?', a blank cell as ' '.
 std::string TextAt(const Screen& screen, int row, int column, int length);
+
+// A test name made of `text`: letters and digits as they stand, blanks as underscores and
+// every other character by its name ("A:../x" gives A_colon_dot_dot_slash_x), so that two
+// texts that differ in punctuation alone still give two names.
+std::string TestNameOf(std::string_view text);
+
+// Names the instances of a parameterised test after their parameters: a text as it stands,
+// anything else as ::testing::PrintToString shows it, which for a case type is its PrintTo.
+// The same PrintTo makes GetParam() readable in the listing and in failure messages.
+struct ParamName {
+  template <typename Param>
+  std::string operator()(const ::testing::TestParamInfo<Param>& info) const {
+    if constexpr (std::is_convertible_v<const Param&, std::string_view>) {
+      return TestNameOf(info.param);
+    } else {
+      return TestNameOf(::testing::PrintToString(info.param));
+    }
+  }
+};
 
 ::testing::AssertionResult ImageMatchesReference(int width, int height, std::span<const uint8_t> rgb,
                                                  const std::filesystem::path& reference_png);

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "support/test_support.h"
 #include "tools/source/catalogue_source.h"
 
 namespace korvidex {
@@ -66,6 +67,8 @@ struct BadCatalogue {
   int line;
 };
 
+void PrintTo(const BadCatalogue& c, std::ostream* os) { *os << c.name; }
+
 class MalformedCatalogueSource : public testing::TestWithParam<BadCatalogue> {};
 
 TEST_P(MalformedCatalogueSource, IsRefusedWithTheLineOfTheFault) {
@@ -86,7 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
                                  "key - 216\npart tall\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n"
                                  "|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\n|-\nend\n",
                                  36}),
-    [](const testing::TestParamInfo<BadCatalogue>& param) { return std::string(param.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

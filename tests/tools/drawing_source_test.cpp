@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string_view>
+
 #include "core/memory_image.h"
+#include "support/test_support.h"
 #include "tools/source/drawing_source.h"
 
 namespace korvidex {
@@ -64,6 +68,13 @@ struct MalformedCase {
   const char* says;
 };
 
+// Named after the line at fault.
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  std::string_view text = c.text;
+  for (int line = 1; line < c.line; ++line) text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
+  *os << "line " << c.line << " " << text.substr(0, text.find('\n'));
+}
+
 class MalformedDrawingSource : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedDrawingSource, IsRefusedWithTheLineOfTheFault) {
@@ -87,7 +98,8 @@ INSTANTIATE_TEST_SUITE_P(
                     MalformedCase{"cell 5 5 40000\n", 1, "does not fit"},
                     MalformedCase{"name toolong\n", 1, "three characters"},
                     MalformedCase{"cell 2 2 5\nsize small\n", 2, "before the first cell"},
-                    MalformedCase{"place 1 1 5\n", 1, "unknown line"}));
+                    MalformedCase{"place 1 1 5\n", 1, "unknown line"}),
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

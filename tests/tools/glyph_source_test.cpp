@@ -1,9 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "core/screen.h"
+#include "support/test_support.h"
 #include "tools/source/glyph_source.h"
 
 namespace korvidex {
@@ -68,6 +71,13 @@ struct MalformedCase {
   const char* says;
 };
 
+// Named after the line at fault.
+void PrintTo(const MalformedCase& c, std::ostream* os) {
+  std::string_view text = c.text;
+  for (int line = 1; line < c.line; ++line) text.remove_prefix(std::min(text.size(), text.find('\n') + 1));
+  *os << "line " << c.line << " " << text.substr(0, text.find('\n'));
+}
+
 class MalformedGlyphSource : public testing::TestWithParam<MalformedCase> {};
 
 TEST_P(MalformedGlyphSource, IsRefusedWithTheLineOfTheFault) {
@@ -91,7 +101,8 @@ INSTANTIATE_TEST_SUITE_P(
         MalformedCase{"set user\nglyph 4095 a\n", 2, "outside the set"},
         MalformedCase{"glyph 300 font-less\nfont\n", 2, "no shape"},
         MalformedCase{"pixel 200 a\n", 1, "expected \"glyph"},
-        MalformedCase{"glyph 200\n", 1, "expected \"glyph"}));
+        MalformedCase{"glyph 200\n", 1, "expected \"glyph"}),
+    ParamName());
 
 TEST(GlyphSource, ACodeDefinedTwiceNamesTheSecondBlock) {
   CompiledGlyphSet set;

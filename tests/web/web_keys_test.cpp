@@ -4,9 +4,11 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <utility>
 
 #include "core/keyboard.h"
 #include "platform/sdl/sdl_keymap.h"
+#include "support/test_support.h"
 #include "web/web_keys.h"
 
 namespace korvidex {
@@ -21,6 +23,14 @@ struct PageKeyCase {
   KeyText expected;  // empty: the key gives nothing
   uint8_t held;      // the held-key bits that come with it
 };
+
+void PrintTo(const PageKeyCase& c, std::ostream* os) {
+  *os << (*c.code == '\0' ? "no code" : c.code);
+  for (const auto& [bit, name] : {std::pair{KMOD_LSHIFT, " LShift"}, std::pair{KMOD_RSHIFT, " RShift"},
+                                  std::pair{KMOD_LCTRL, " Ctrl"}, std::pair{KMOD_LALT, " Alt"}}) {
+    if ((c.mod & bit) != 0) *os << name;
+  }
+}
 
 class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
 
@@ -65,7 +75,8 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"F13", kStandard, 0, KeyText{}, 0},
         PageKeyCase{"Numpad12", kKeypad, 0, KeyText{}, 0},
         PageKeyCase{"KeyAB", kStandard, KMOD_LCTRL, KeyText{}, 0},
-        PageKeyCase{"", kStandard, 0, KeyText{}, 0}));
+        PageKeyCase{"", kStandard, 0, KeyText{}, 0}),
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

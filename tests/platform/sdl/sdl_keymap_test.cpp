@@ -1,4 +1,5 @@
 #include "platform/sdl/sdl_keymap.h"
+#include "support/test_support.h"
 
 #include <gtest/gtest.h>
 
@@ -49,6 +50,8 @@ struct Case {
   Press press;
   std::vector<Read> expected;
 };
+
+void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 
 class KeyTranslation : public testing::TestWithParam<Case> {};
 
@@ -116,7 +119,7 @@ const Case kCases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(SdlEvents, KeyTranslation, testing::ValuesIn(kCases),
-                         [](const testing::TestParamInfo<Case>& param_info) { return std::string(param_info.param.name); });
+                         ParamName());
 
 TEST(SdlKeyTranslator, ArrowsActAsTheKeypadWithAShiftOnlyWhenSwitchedOn) {
   SdlKeyTranslator translator;
