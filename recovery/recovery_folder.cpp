@@ -143,21 +143,7 @@ void RemoveRecoveryCopy(const fs::path& copy) {
   fs::remove(LockPathOf(copy), ignored);
 }
 
-std::vector<LeftRecoveryCopy> LeftRecoveryCopies(const fs::path& folder) {
-  std::vector<LeftRecoveryCopy> left;
-  for (const fs::path& path : ListRecoveryCopies(folder)) {
-    if (IsCopyInUse(path)) continue;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    std::optional<RecoveredWork> work;
-    if (ReadCopyBytes(path, bytes)) work = ParseRecoveryFile(bytes, error);
-    left.push_back(LeftRecoveryCopy{path, std::move(work)});
-  }
-  return left;
-}
-
-bool DiscardRecoveryCopies(const fs::path& folder, std::span<const fs::path> copies, int& removed, int& in_use,
-                           std::string& error) {
+bool DiscardRecoveryCopies(const fs::path& folder, int& removed, int& in_use, std::string& error) {
   removed = 0;
   in_use = 0;
   std::error_code failure;
@@ -177,9 +163,6 @@ bool DiscardRecoveryCopies(const fs::path& folder, std::span<const fs::path> cop
       in_use += copy ? 1 : 0;
       continue;
     }
-    // So does a copy that was not named, with its lock.
-    const fs::path named = copy ? it->path() : fs::path(LockPathOf(it->path())).replace_extension(kCopyExtension);
-    if (fs::exists(named, failure) && std::find(copies.begin(), copies.end(), named) == copies.end()) continue;
     doomed.push_back(it->path());
   }
   for (const fs::path& path : doomed) {

@@ -38,21 +38,10 @@ bool WriteRecoveryCopy(const std::filesystem::path& path, std::span<const uint8_
 // Removes a copy of an earlier run with what its run left beside it.
 void RemoveRecoveryCopy(const std::filesystem::path& copy);
 
-// The copies of earlier runs that no running program keeps, by name (oldest first), each with
-// its work when it reads as a whole copy: what a discard names before it drops anything.
-struct LeftRecoveryCopy {
-  std::filesystem::path path;
-  std::optional<RecoveredWork> work;  // none for a copy that cannot be read
-};
-std::vector<LeftRecoveryCopy> LeftRecoveryCopies(const std::filesystem::path& folder);
-
-// Removes the copies named in `copies` that no running program keeps, and whatever copies
-// left behind (half-written files, locks of no running program). A copy not named stays,
-// so that one written after the user was told what goes is never dropped unseen. Gives how
+// Removes every copy that no running program keeps (and any left half-written). Gives how
 // many copies went and how many were left because they are in use; false with a reason when
 // one could not be removed.
-bool DiscardRecoveryCopies(const std::filesystem::path& folder, std::span<const std::filesystem::path> copies,
-                           int& removed, int& in_use, std::string& error);
+bool DiscardRecoveryCopies(const std::filesystem::path& folder, int& removed, int& in_use, std::string& error);
 
 // A copy its run still keeps: while this lives, other runs neither restore nor drop the copy.
 // Where the platform has no file locks, every copy counts as left behind.

@@ -169,8 +169,7 @@ TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTh
     EXPECT_FALSE(NewestRecoveryCopy(folder));
     const fs::path being_written = first_copy.string() + ".part";
     WriteFileBytes(being_written, std::vector<uint8_t>{1});
-    EXPECT_TRUE(LeftRecoveryCopies(folder).empty());
-    ASSERT_TRUE(DiscardRecoveryCopies(folder, ListRecoveryCopies(folder), removed, in_use, error)) << error;
+    ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, in_use, error)) << error;
     EXPECT_EQ(removed, 0);
     EXPECT_EQ(in_use, 2);
     EXPECT_TRUE(fs::exists(being_written));
@@ -184,20 +183,9 @@ TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTh
   EXPECT_EQ(newest->work.drawings[0].cells.At(1, 1), 2);
   EXPECT_EQ(NewestRecoveryCopy(folder, second_copy)->path, first_copy);
 
-  // A discard drops what it was told of, each copy named with its work; a copy that came
-  // after stays.
-  const std::vector<LeftRecoveryCopy> left = LeftRecoveryCopies(folder);
-  ASSERT_EQ(left.size(), 2u);
-  ASSERT_TRUE(left[0].work && left[1].work);
-  EXPECT_EQ(left[0].work->drawings[0].cells.At(1, 1) + left[1].work->drawings[0].cells.At(1, 1), 3);
-  const fs::path later = NewRecoveryCopyPath(folder, NowMs());
-  ASSERT_TRUE(WriteRecoveryCopy(later, ReadFileBytes(second_copy), error)) << error;
-  const std::vector<fs::path> named = {left[0].path, left[1].path};
-  ASSERT_TRUE(DiscardRecoveryCopies(folder, named, removed, in_use, error)) << error;
+  ASSERT_TRUE(DiscardRecoveryCopies(folder, removed, in_use, error)) << error;
   EXPECT_EQ(removed, 2);
   EXPECT_EQ(in_use, 0);
-  EXPECT_EQ(ListRecoveryCopies(folder), std::vector<fs::path>{later});
-  ASSERT_TRUE(DiscardRecoveryCopies(folder, ListRecoveryCopies(folder), removed, in_use, error)) << error;
   EXPECT_TRUE(fs::is_empty(folder));
 }
 
