@@ -11,6 +11,7 @@
 #include "editor/status.h"
 #include "app/ending_signals.h"
 #include "platform/host.h"
+#include "platform/terminal_text.h"
 #include "recovery/recovery_folder.h"
 
 namespace korvidex {
@@ -50,21 +51,25 @@ void RecoverySession::AfterStartup(Editor& editor) {
   keeper_.Start(editor);
   if (restore_ != Restore::Newest) return;
   restore_ = Restore::No;
-  std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_, keeper_.own_copy());
+  // The copy is taken under its lock, which this run holds to its end: a second run that
+  // recovers at the same moment takes another copy or none.
+  std::optional<TakenRecoveryCopy> newest = TakeNewestRecoveryCopy(folder_, keeper_.own_copy());
   if (!newest) {
     std::fprintf(stderr, "korvidex: there is no unsaved work to recover\n");
     PostNotice(editor, "there is no unsaved work to recover");
     return;
   }
-  RestoreWork(editor, newest->work);
-  std::string restored = "restored " + DescribeWork(newest->work);
-  if (!newest->work.user_set) restored += ", user characters unchanged";
-  restored += " (unsaved since " + LocalTimeText(newest->work.written_at_ms) + ")";
+  restoring_ = std::move(newest->hold);
+  const RecoveryCopy& copy = newest->copy;
+  RestoreWork(editor, copy.work);
+  std::string restored = "restored " + DescribeWork(copy.work);
+  if (!copy.work.user_set) restored += ", user characters unchanged";
+  restored += " (unsaved since " + LocalTimeText(copy.work.written_at_ms) + ")";
   std::fprintf(stderr, "korvidex: %s\n", restored.c_str());
   // The title says for the whole run what came back, so that it is known what to save.
   AddRunNote(editor, restored);
   // The restored copy goes only once this run's own copy holds the work.
-  keeper_.TakeOver(newest->path);
+  keeper_.TakeOver(copy.path);
   keeper_.KeepNow(editor);
 }
 
@@ -88,8 +93,10 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
 namespace {
 
 // One line per copy: when its work was last kept and what it holds.
-std::string CopyLine(const LeftRecoveryCopy& copy) {
-  if (!copy.work) return "  " + copy.path.filename().string() + ", which cannot be read\n";
+std::string CopyLine(const DiscardableCopy& copy) {
+  const std::string name = TerminalText(copy.path.filename().string());
+  if (copy.leftover) return "  " + name + ", half-written\n";
+  if (!copy.work) return "  " + name + ", which cannot be read\n";
   return "  unsaved since " + LocalTimeText(copy.work->written_at_ms) + ": " + DescribeWork(*copy.work) + "\n";
 }
 
@@ -112,24 +119,26 @@ bool AnswerIsYes(size_t copies) {
 
 int DiscardRecovery(const std::filesystem::path& data_dir, DiscardQuestion question) {
   const std::filesystem::path folder = RecoveryFolder(data_dir);
-  const std::vector<LeftRecoveryCopy> left = LeftRecoveryCopies(folder);
-  std::vector<std::filesystem::path> named;
-  if (!left.empty()) {
-    std::string listing = "korvidex: unsaved work of earlier runs in " + folder.string() + ":\n";
-    for (const LeftRecoveryCopy& copy : left) {
-      listing += CopyLine(copy);
-      named.push_back(copy.path);
-    }
+  const DiscardableRecovery found = DiscardableRecoveryCopies(folder);
+  // What is no copy of ours stays where it is, and is named.
+  for (const SkippedRecoveryEntry& entry : found.skipped) {
+    std::fprintf(stderr, "korvidex: left %s in place: %s\n", TerminalText(entry.path.string()).c_str(), entry.why.c_str());
+  }
+  // Only what was named goes: a copy written after the question stays.
+  if (!found.copies.empty()) {
+    std::string listing = "korvidex: unsaved work of earlier runs in " + TerminalText(folder.string()) + ":\n";
+    for (const DiscardableCopy& copy : found.copies) listing += CopyLine(copy);
     std::fputs(listing.c_str(), stderr);
-    if (question == DiscardQuestion::AskOnATerminal && ::isatty(STDIN_FILENO) != 0 && !AnswerIsYes(left.size())) {
+    if (question == DiscardQuestion::AskOnATerminal && ::isatty(STDIN_FILENO) != 0 &&
+        !AnswerIsYes(found.copies.size())) {
       std::fprintf(stderr, "korvidex: nothing was dropped\n");
       return 0;
     }
   }
   int removed = 0;
-  int in_use = 0;
+  const int in_use = found.in_use;
   std::string error;
-  if (!DiscardRecoveryCopies(folder, named, removed, in_use, error)) {
+  if (!DiscardRecoveryCopies(folder, found.copies, removed, error)) {
     std::fprintf(stderr, "korvidex: %s\n", error.c_str());
     return 2;
   }

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "editor/editor.h"
@@ -32,6 +33,7 @@ class RecoverySession {
   Restore restore_;
   bool announced_ = false;
   RecoveryKeeper keeper_;
+  std::unique_ptr<CopyInUse> restoring_;  // the lock of the copy this run restored
 };
 
 // Runs the program on `editor` with the session attached. Whatever ends the run (the program's

@@ -1,7 +1,10 @@
 #include "recovery/recovery_folder.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <chrono>
+#include <cstring>
+#include <map>
 #include <cstdio>
 #include <ctime>
 #include <random>
@@ -12,9 +15,12 @@
 #if defined(__unix__) || defined(__APPLE__)
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 #define KORVIDEX_FILE_LOCKS 1
 #endif
+
+#include "platform/terminal_text.h"
 
 namespace korvidex {
 namespace {
@@ -49,15 +55,30 @@ fs::path LockPathOf(const fs::path& copy) {
   return lock.replace_extension(kLockExtension);
 }
 
+bool IsPlainFile(const fs::path& path) {
+  std::error_code error;
+  return fs::symlink_status(path, error).type() == fs::file_type::regular;
+}
+
 }  // namespace
 
 CopyInUse::CopyInUse(const fs::path& copy) : lock_path_(LockPathOf(copy)) {
 #ifdef KORVIDEX_FILE_LOCKS
-  fd_ = ::open(lock_path_.string().c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) != 0) {
+  fd_ = ::open(lock_path_.string().c_str(), O_RDWR | O_CREAT | O_CLOEXEC | O_NOFOLLOW, 0644);
+  if (fd_ >= 0 && ::flock(fd_, LOCK_EX | LOCK_NB) == 0) {
+    // The run that held the lock may have removed the lock file just before it let go:
+    // a lock on a file that is no longer at the path keeps nobody out.
+    struct stat locked {};
+    struct stat named {};
+    held_ = ::fstat(fd_, &locked) == 0 && ::stat(lock_path_.string().c_str(), &named) == 0 &&
+            locked.st_dev == named.st_dev && locked.st_ino == named.st_ino;
+  }
+  if (!held_ && fd_ >= 0) {
     ::close(fd_);
     fd_ = -1;
   }
+#else
+  held_ = true;
 #endif
 }
 
@@ -102,25 +123,53 @@ std::vector<fs::path> ListRecoveryCopies(const fs::path& folder) {
     if (error) break;
     const std::string name = it->path().filename().string();
     if (name.starts_with(".") || !EndsWith(name, kCopyExtension)) continue;
-    if (it->is_regular_file(error)) copies.push_back(it->path());
+    if (IsPlainFile(it->path())) copies.push_back(it->path());
   }
   std::sort(copies.begin(), copies.end());
   return copies;
 }
 
-std::optional<RecoveryCopy> NewestRecoveryCopy(const fs::path& folder, const fs::path& except) {
-  std::optional<RecoveryCopy> newest;
+namespace {
+
+std::optional<RecoveredWork> ReadCopy(const fs::path& path) {
+  std::vector<uint8_t> bytes;
+  std::string error;
+  if (!ReadCopyBytes(path, bytes)) return std::nullopt;
+  return ParseRecoveryFile(bytes, error);
+}
+
+// The copies that no running program keeps and that read whole, newest first (of two
+// written in the same millisecond, the later name first).
+std::vector<RecoveryCopy> FreeCopiesNewestFirst(const fs::path& folder, const fs::path& except) {
+  std::vector<RecoveryCopy> copies;
   for (const fs::path& path : ListRecoveryCopies(folder)) {
     if ((!except.empty() && path == except) || IsCopyInUse(path)) continue;
-    std::vector<uint8_t> bytes;
-    std::string error;
-    if (!ReadCopyBytes(path, bytes)) continue;
-    std::optional<RecoveredWork> work = ParseRecoveryFile(bytes, error);
-    if (!work) continue;
-    // Of two copies written in the same millisecond, the later name wins.
-    if (!newest || work->written_at_ms >= newest->work.written_at_ms) newest = RecoveryCopy{path, std::move(*work)};
+    if (std::optional<RecoveredWork> work = ReadCopy(path)) copies.push_back(RecoveryCopy{path, std::move(*work)});
   }
-  return newest;
+  std::stable_sort(copies.begin(), copies.end(), [](const RecoveryCopy& a, const RecoveryCopy& b) {
+    return a.work.written_at_ms == b.work.written_at_ms ? a.path > b.path : a.work.written_at_ms > b.work.written_at_ms;
+  });
+  return copies;
+}
+
+}  // namespace
+
+std::optional<RecoveryCopy> NewestRecoveryCopy(const fs::path& folder, const fs::path& except) {
+  std::vector<RecoveryCopy> copies = FreeCopiesNewestFirst(folder, except);
+  if (copies.empty()) return std::nullopt;
+  return std::move(copies.front());
+}
+
+std::optional<TakenRecoveryCopy> TakeNewestRecoveryCopy(const fs::path& folder, const fs::path& except) {
+  for (RecoveryCopy& candidate : FreeCopiesNewestFirst(folder, except)) {
+    auto hold = std::make_unique<CopyInUse>(candidate.path);
+    if (!hold->Held()) continue;  // another run took it first
+    // Read again under the lock: the run that held it may have restored and removed it.
+    std::optional<RecoveredWork> work = ReadCopy(candidate.path);
+    if (!work) continue;
+    return TakenRecoveryCopy{RecoveryCopy{candidate.path, std::move(*work)}, std::move(hold)};
+  }
+  return std::nullopt;
 }
 
 bool WriteRecoveryCopy(const fs::path& path, std::span<const uint8_t> bytes, std::string& error) {
@@ -143,36 +192,97 @@ void RemoveRecoveryCopy(const fs::path& copy) {
   fs::remove(LockPathOf(copy), ignored);
 }
 
-bool DiscardRecoveryCopies(const fs::path& folder, int& removed, int& in_use, std::string& error) {
-  removed = 0;
-  in_use = 0;
+namespace {
+
+// What an entry of the recovery folder that is no copy is, for the line that names it.
+std::string EntryKind(fs::file_type type) {
+  switch (type) {
+    case fs::file_type::directory: return "a folder";
+    case fs::file_type::symlink: return "a link";
+    case fs::file_type::regular: return "not a recovery copy";
+    default: return "not a plain file";
+  }
+}
+
+// The copy a file of the folder belongs to: the copy itself, its half-written file or its
+// lock; nothing for a name of none of these forms.
+std::optional<fs::path> CopyOfEntry(const fs::path& path) {
+  const std::string name = path.filename().string();
+  if (name.starts_with(".")) return std::nullopt;
+  if (EndsWith(name, kCopyExtension)) return path;
+  if (EndsWith(name, std::string(kCopyExtension) + kPartExtension)) return fs::path(path).replace_extension();
+  if (EndsWith(name, kLockExtension)) return fs::path(path).replace_extension(kCopyExtension);
+  return std::nullopt;
+}
+
+// Removes one file, never a folder; a file that is already gone counts as removed.
+bool RemoveFile(const fs::path& path, std::string& error) {
+#ifdef KORVIDEX_FILE_LOCKS
+  if (::unlink(path.string().c_str()) == 0 || errno == ENOENT) return true;
+  error = "cannot remove " + TerminalText(path.string()) + ": " + std::strerror(errno);
+  return false;
+#else
+  std::error_code failure;
+  if (!fs::is_directory(fs::symlink_status(path, failure)) && (fs::remove(path, failure) || !failure)) return true;
+  error = "cannot remove " + TerminalText(path.string()) + (failure ? ": " + failure.message() : "");
+  return false;
+#endif
+}
+
+}  // namespace
+
+DiscardableRecovery DiscardableRecoveryCopies(const fs::path& folder) {
+  DiscardableRecovery found;
   std::error_code failure;
   fs::directory_iterator it(folder, failure);
-  if (failure) return true;  // no folder, no copies
-  std::vector<fs::path> doomed;
+  if (failure) return found;  // no folder, no copies
+  std::map<fs::path, bool> copies;  // each copy's path, and whether the copy itself is there
   for (; it != fs::directory_iterator(); it.increment(failure)) {
     if (failure) break;
-    const std::string name = it->path().filename().string();
-    const bool copy = EndsWith(name, kCopyExtension);
-    if (name.starts_with(".") || !(copy || EndsWith(name, std::string(kCopyExtension) + kPartExtension) ||
-                                   EndsWith(name, kLockExtension))) {
+    const fs::path& path = it->path();
+    const fs::file_type type = fs::symlink_status(path, failure).type();
+    const std::optional<fs::path> copy = type == fs::file_type::regular ? CopyOfEntry(path) : std::nullopt;
+    if (!copy) {
+      found.skipped.push_back(SkippedRecoveryEntry{path, EntryKind(type)});
       continue;
     }
+    copies[*copy] = copies[*copy] || *copy == path;
+  }
+  for (const auto& [copy, whole] : copies) {
     // A copy that a running program keeps stays, with its lock and anything it is writing.
-    if (IsCopyInUse(it->path())) {
-      in_use += copy ? 1 : 0;
+    if (IsCopyInUse(copy)) {
+      found.in_use += whole ? 1 : 0;
       continue;
     }
-    doomed.push_back(it->path());
+    found.copies.push_back(DiscardableCopy{copy, whole ? ReadCopy(copy) : std::nullopt, !whole});
   }
-  for (const fs::path& path : doomed) {
-    if (!fs::remove(path, failure) || failure) {
-      error = "cannot remove " + path.string() + (failure ? ": " + failure.message() : "");
-      return false;
-    }
-    if (EndsWith(path.string(), kCopyExtension)) ++removed;
+  std::sort(found.skipped.begin(), found.skipped.end(),
+            [](const SkippedRecoveryEntry& a, const SkippedRecoveryEntry& b) { return a.path < b.path; });
+  return found;
+}
+
+bool DiscardRecoveryCopies(const fs::path& folder, std::span<const DiscardableCopy> chosen, int& removed,
+                           std::string& error) {
+  removed = 0;
+  bool all = true;
+  for (const DiscardableCopy& copy : chosen) {
+    // Only what belongs to a copy of this folder is touched, whatever the caller passes.
+    if (folder / copy.path.filename() != copy.path || CopyOfEntry(copy.path) != copy.path) continue;
+    std::string failure;
+    bool gone = RemoveFile(copy.path, failure);
+    gone = RemoveFile(copy.path.string() + kPartExtension, failure) && gone;
+    gone = RemoveFile(LockPathOf(copy.path), failure) && gone;
+    if (gone && !copy.leftover) ++removed;
+    if (!gone && all) error = failure;
+    all = all && gone;
   }
-  return true;
+  return all;
+}
+
+bool DiscardRecoveryCopies(const fs::path& folder, int& removed, int& in_use, std::string& error) {
+  const DiscardableRecovery found = DiscardableRecoveryCopies(folder);
+  in_use = found.in_use;
+  return DiscardRecoveryCopies(folder, found.copies, removed, error);
 }
 
 uint64_t NowMs() {

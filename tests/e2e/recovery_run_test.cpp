@@ -195,6 +195,27 @@ TEST(RecoveryCommandLine, SaysSoOnStandardErrorRecoversAndDiscards) {
   EXPECT_EQ(status, 1);
 }
 
+// A folder named like a copy, and a file whose name would retitle the terminal, are named
+// (escaped) and left alone; the copies beside them go.
+TEST(RecoveryCommandLine, DiscardingLeavesAndNamesWhatIsNoCopyAndDropsTheRest) {
+  TempFolder folder;
+  const fs::path data = folder / "data";
+  ASSERT_EQ(RunHeadlessBinary(Keys(), data, folder / "work.pgm"), std::optional<int>(0));
+  const fs::path recover = RecoveryFolder(data);
+  fs::create_directories(recover / "work-0000000000001-0.krv");
+  WriteFileBytes(recover / "work-0000000000001-0.krv" / "inside", std::vector<uint8_t>{1});
+  WriteFileBytes(recover / "\x1b]0;owned\x07", std::vector<uint8_t>{1});
+  int status = -1;
+  const std::string errors = RunBinaryWithStderr({"--discard-recovery", "--data", data.string()}, folder.path(), status);
+  EXPECT_EQ(status, 0) << errors;
+  EXPECT_TRUE(ListRecoveryCopies(recover).empty());
+  EXPECT_TRUE(fs::exists(recover / "work-0000000000001-0.krv" / "inside"));
+  EXPECT_NE(errors.find("work-0000000000001-0.krv in place: a folder"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("\\x1B]0;owned\\x07 in place: not a recovery copy"), std::string::npos) << errors;
+  EXPECT_EQ(errors.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
+  EXPECT_NE(errors.find("(1 copy)"), std::string::npos) << errors;
+}
+
 // The window: the work typed, then one key more that the ending must not lose.
 enum class WindowEndingKind { Signal, CloseTwice, KillAfterTwoSeconds, LostDisplay };
 
