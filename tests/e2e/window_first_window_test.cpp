@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "e2e/x_session.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -104,7 +105,7 @@ INSTANTIATE_TEST_SUITE_P(
         FirstWindowCase{"XftDpi192", 2560, 1600, "", "Xft.dpi:\t192\n", 1920, 1440},
         // A desktop of twice the scale on a screen too small for six times.
         FirstWindowCase{"GdkScale2OnASmallScreen", 1920, 1080, "GDK_SCALE=2", "", 1280, 960}),
-    [](const ::testing::TestParamInfo<FirstWindowCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 TEST(WindowTitle, SaysWhileNumLockIsOnThatTheKeypadTypesDigits) {
   XServer x;

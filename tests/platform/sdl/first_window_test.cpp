@@ -4,6 +4,8 @@
 
 #include <optional>
 
+#include "support/test_support.h"
+
 namespace korvidex {
 namespace {
 
@@ -64,7 +66,7 @@ INSTANTIATE_TEST_SUITE_P(
         // A scale asked for is kept; the title bar stays on the screen, the rest may not.
         PlaceCase{"asked_too_large", {0, 0, 1024, 600}, 3, 1, 3, {32, 32, 960, 720}},
         PlaceCase{"second_monitor", {1920, 0, 1280, 1024}, 0, 1, 3, {2080, 166, 960, 720}}),
-    [](const ::testing::TestParamInfo<PlaceCase>& param) { return std::string(param.param.name); });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex
