@@ -97,6 +97,23 @@ bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
     options.command = CliCommand::KeyTest;
   } else if (arg == "--recover") {
     options.recover = true;
+  } else if (Matches(arg, "--versions")) {
+    const auto value = TakeValue(reader, "--versions", arg, result, "a drive file (X:NAME.EXT)");
+    if (!value) return false;
+    options.command = CliCommand::ListVersions;
+    options.drive_file = *value;
+  } else if (Matches(arg, "--restore-version")) {
+    const auto value = TakeValue(reader, "--restore-version", arg, result, "a version number and a drive file");
+    if (!value) return false;
+    int number = 0;
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (error != std::errc{} || end != value->data() + value->size() || number < 1) {
+      return Fail(result, "--restore-version takes a version number from 1 (--versions FILE lists them)");
+    }
+    if (reader.Done()) return Fail(result, "--restore-version needs a drive file after its number");
+    options.command = CliCommand::RestoreVersion;
+    options.version_number = number;
+    options.drive_file = reader.args[reader.next++];
   } else if (Matches(arg, "--data")) {
     const auto value = TakeValue(reader, "--data", arg, result, "a folder");
     if (!value) return false;
@@ -169,14 +186,32 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   Reader reader{args};
   bool discard_recovery = false;
   bool others = false;
+  bool beyond_folders = false;  // an option other than those of the versions commands
   while (!reader.Done()) {
     if (reader.args[reader.next] == "--discard-recovery" || reader.args[reader.next] == "--yes") {
       (reader.args[reader.next] == "--yes" ? options.yes : discard_recovery) = true;
       ++reader.next;
       continue;
     }
-    others = others || !Matches(reader.args[reader.next], "--data");
+    const std::string& arg = reader.args[reader.next];
+    others = others || !Matches(arg, "--data");
+    beyond_folders = beyond_folders || !(Matches(arg, "--data") || Matches(arg, "--drive") ||
+                                         Matches(arg, "--versions") || Matches(arg, "--restore-version"));
+    const CliCommand before = options.command;
     if (!ParseOption(reader, options, result)) return result;
+    if (before != CliCommand::Editor && before != options.command) {
+      Fail(result, "--keytest, --versions and --restore-version go alone");
+      return result;
+    }
+  }
+  if (options.command == CliCommand::ListVersions || options.command == CliCommand::RestoreVersion) {
+    if (beyond_folders || discard_recovery || options.yes) {
+      Fail(result, std::string(options.command == CliCommand::ListVersions ? "--versions" : "--restore-version") +
+                       " takes no other option than --data and --drive");
+      return result;
+    }
+    result.options = std::move(options);
+    return result;
   }
   if (options.yes && !discard_recovery) {
     Fail(result, "--yes is for --discard-recovery");
@@ -220,6 +255,8 @@ std::string_view UsageText() {
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
          "  korvidex --keytest [window or --headless options]\n"
          "  korvidex --discard-recovery [--data DIR] [--yes]\n"
+         "  korvidex --versions FILE [--data DIR] [--drive X=DIR]...\n"
+         "  korvidex --restore-version N FILE [--data DIR] [--drive X=DIR]...\n"
          "  korvidex --help | --version\n"
          "\n"
          "Options:\n"
@@ -247,6 +284,13 @@ std::string_view UsageText() {
          "  --discard-recovery    name every copy of unsaved work in DIR/RECOVER, drop them, and\n"
          "                        exit; on a terminal it asks first (y/n)\n"
          "  --yes                 drop them without asking\n"
+         "  --versions FILE       list the earlier versions of the drive file FILE (X:NAME.EXT, as\n"
+         "                        the program names it, e.g. A:KRV-ART.FLT) kept in DIR/VERSIONS,\n"
+         "                        newest first: every save over a file keeps what it replaced (the\n"
+         "                        last 20 of each file, 64 MB in all)\n"
+         "  --restore-version N FILE\n"
+         "                        put version N of FILE back; what FILE held until then is kept as\n"
+         "                        its newest version in turn\n"
          "\n"
          "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
          "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";

@@ -14,7 +14,9 @@ namespace korvidex {
 
 // What `korvidex` was asked to do. `render` and `render-print` hand their arguments on to
 // their own parsers; everything else is read into Options.
-enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery };
+enum class CliCommand : uint8_t {
+  Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery, ListVersions, RestoreVersion
+};
 
 struct DriveOption {
   char letter;         // 'A'..'D'
@@ -41,6 +43,8 @@ struct Options {
   std::string screenshot;  // .png or .pgm written at the end of the run; empty: none
   bool recover = false;    // restore the newest recovery copy after the start-up questions
   bool yes = false;        // --discard-recovery drops without asking, on a terminal too
+  std::string drive_file;  // --versions and --restore-version: the drive file, as given
+  int version_number = 0;  // --restore-version: which version, 1 the newest
 };
 
 struct CommandLine {

@@ -15,6 +15,7 @@
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/recovery_session.h"
+#include "app/versions_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -24,6 +25,7 @@
 #include "platform/host_file.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
+#include "platform/versions.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
 #include "tools/render.h"
@@ -73,6 +75,7 @@ std::optional<std::string> ReadScript(const std::string& source, std::string& er
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
   for (char letter = 'A'; letter <= 'D'; ++letter) machine.drives.Map(letter, DriveFolder(data_dir, letter));
   for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
+  machine.drives.KeepVersionsIn(VersionsFolder(data_dir));
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
@@ -102,7 +105,10 @@ int RunMachine(const Options& options) {
     lock.emplace(data_dir);
     if (lock->taken_by_another_run()) {
       other_run = OtherRunNotice(lock->holder_pid());
-      std::fprintf(stderr, "korvidex: %s, %s; this run works on it too\n", other_run.c_str(), data_dir.c_str());
+      std::fprintf(stderr,
+                   "korvidex: %s, %s; this run works on it too, and a file either run saves over keeps its "
+                   "earlier version in %s\n",
+                   other_run.c_str(), data_dir.c_str(), VersionsFolder(data_dir).c_str());
     }
   }
 
@@ -190,6 +196,10 @@ int Main(int argc, char** argv) {
       if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
       return DiscardRecovery(data_dir, options.yes ? DiscardQuestion::DropWithoutAsking : DiscardQuestion::AskOnATerminal);
     }
+    case CliCommand::ListVersions:
+      return ListVersionsCommand(options);
+    case CliCommand::RestoreVersion:
+      return RestoreVersionCommand(options);
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;

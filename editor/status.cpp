@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/glyph_names.h"
+#include "editor/message_box.h"
 
 namespace korvidex {
 
@@ -48,7 +49,14 @@ std::string WrittenFileNotice(const WrittenFile& file) {
 }
 
 WrittenFile DriveWriteFile(const DriveWrite& write) {
-  if (write.code == 0) return WrittenFile{std::string(1, write.drive) + "/" + write.host_path.filename().string(), true};
+  if (write.code == 0) {
+    std::string where = std::string(1, write.drive) + "/" + write.host_path.filename().string();
+    if (write.version == DriveWrite::Version::Kept) where += ", earlier version kept";
+    if (write.version == DriveWrite::Version::NotKept) {
+      where += ", but its earlier version could not be kept: " + ErrorWords(write.version_code);
+    }
+    return WrittenFile{where, true};
+  }
   if (write.host_path.empty()) return WrittenFile{std::string("drive ") + write.drive, false};
   return WrittenFile{write.host_path.string(), false};
 }

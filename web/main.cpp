@@ -19,6 +19,7 @@
 #include "platform/drives.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
+#include "platform/versions.h"
 #include "print/page_render.h"
 #include "web/web_host.h"
 
@@ -66,6 +67,8 @@ int Run() {
   auto machine = std::make_unique<Machine>(*host);
   const std::filesystem::path data_dir = kDataFolder;
   for (char letter = 'A'; letter <= 'D'; ++letter) machine->drives.Map(letter, DriveFolder(data_dir, letter));
+  // Earlier versions of replaced files stay in the browser too, in /data/VERSIONS.
+  machine->drives.KeepVersionsIn(VersionsFolder(data_dir));
   machine->printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   std::string end = "The program has ended.";
   try {

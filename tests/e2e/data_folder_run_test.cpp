@@ -18,6 +18,7 @@
 #include "e2e/program_run.h"
 #include "e2e/x_session.h"
 #include "editor/status.h"
+#include "platform/versions.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -85,12 +86,19 @@ TEST(DataFolder, ASecondRunSaysOnItsFirstLineThatAnotherRunUsesTheFolderAndSaves
   EXPECT_EQ(status, 0);
   const std::string notice = "another run (process " + std::to_string(first.pid()) + ") uses this data folder";
   EXPECT_EQ(errors.substr(0, errors.find('\n') + 1),
-            "korvidex: " + notice + ", " + data.string() + "; this run works on it too\n");
+            "korvidex: " + notice + ", " + data.string() +
+                "; this run works on it too, and a file either run saves over keeps its earlier version in " +
+                (data / "VERSIONS").string() + "\n");
   EXPECT_TRUE(fs::exists(data / "A" / "KRV-ART.DUP")) << "the second run's save";
 
-  // The first run goes on as it would have and saves over the same name.
+  // The first run goes on as it would have and saves over the same name: the second run's
+  // drawing is kept as the file's earlier version.
+  const std::vector<uint8_t> second_drawing = ReadFileBytes(data / "A" / "KRV-ART.DUP");
   EXPECT_EQ(first.Finish(std::string(kStartUp) + "\"first\" F9 \"dup\" Enter"), std::optional<int>(0));
-  EXPECT_TRUE(fs::exists(data / "A" / "KRV-ART.DUP"));
+  EXPECT_NE(ReadFileBytes(data / "A" / "KRV-ART.DUP"), second_drawing);
+  const std::vector<FileVersion> versions = ListFileVersions(FileVersionsFolder(VersionsFolder(data), 'A', "KRV-ART.DUP"));
+  ASSERT_EQ(versions.size(), 1u);
+  EXPECT_EQ(ReadFileBytes(versions[0].path), second_drawing);
 }
 
 TEST(DataFolder, TheSecondRunsTitleNamesTheRunThatHoldsTheFolder) {
