@@ -27,6 +27,14 @@ PictureRect LetterboxRect(int width, int height) {
                      std::max(picture_height, 1)};
 }
 
+std::optional<PointerEvent> ClickOnPicture(int64_t x, int64_t y, const PictureRect& picture, int screen_width) {
+  x -= picture.x;
+  y -= picture.y;
+  if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return std::nullopt;
+  return PointerEvent{PointerAction::Click, static_cast<int>(x * screen_width / picture.width),
+                      static_cast<int>(y * kScreenHeight / picture.height)};
+}
+
 std::vector<AxisSample> MapAxis(int source_count, int picture_count) {
   std::vector<AxisSample> samples(static_cast<size_t>(std::max(picture_count, 0)));
   const double step = static_cast<double>(source_count) / picture_count;

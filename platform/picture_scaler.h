@@ -2,8 +2,10 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
+#include "core/pointer.h"
 #include "core/screen.h"
 
 namespace korvidex {
@@ -19,6 +21,11 @@ struct PictureRect {
 
 // The largest 4:3 rectangle centred in a width x height area (at least 1 x 1).
 PictureRect LetterboxRect(int width, int height);
+
+// A click at (x, y) of an area that shows the screen as `picture`: on the emulated pixel
+// under it, counted in the screen's own pixels (`screen_width` across, 200 down); nothing on
+// the bars beside the picture.
+std::optional<PointerEvent> ClickOnPicture(int64_t x, int64_t y, const PictureRect& picture, int screen_width);
 
 // Where one picture pixel takes its colour from along one direction: the first source pixel
 // it covers and the share (0..256) of the next one.

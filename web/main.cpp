@@ -101,6 +101,18 @@ EMSCRIPTEN_KEEPALIVE void korvidex_request_close() {
 // the page refuses any other, so that no upload reaches outside a drive's folder.
 EMSCRIPTEN_KEEPALIVE int korvidex_is_dos_name(const char* name) { return korvidex::IsValidDosName(name) ? 1 : 0; }
 
+// A click or a tap on the page's screen area at (x, y) of its `width` x `height`, in
+// hundredths of a CSS pixel: reported to the program as the window reports its clicks, and
+// nothing on the bars beside the 4:3 picture.
+EMSCRIPTEN_KEEPALIVE void korvidex_click(int x, int y, int width, int height) {
+  if (korvidex::g_web_host != nullptr) korvidex::g_web_host->QueueClick(x, y, width, height);
+}
+
+// Wheel steps over the screen, up for a positive count.
+EMSCRIPTEN_KEEPALIVE void korvidex_wheel(int steps) {
+  if (korvidex::g_web_host != nullptr) korvidex::g_web_host->QueueWheel(steps);
+}
+
 // The page's keyboard-without-keypad control.
 EMSCRIPTEN_KEEPALIVE void korvidex_set_arrows_as_keypad(int on) {
   if (korvidex::g_web_host != nullptr) korvidex::g_web_host->SetArrowsAsKeypad(on != 0);

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <utility>
 
 #include "platform/image_output.h"
 #include "web/web_keys.h"
@@ -100,10 +102,23 @@ WebHost::~WebHost() {
   g_host = nullptr;
 }
 
-void WebHost::QueueKey(PageKeyEvent event) {
-  if (queued_.size() < kMaxQueuedKeys) queued_.push_back(std::move(event));
+void WebHost::Queue(std::variant<PageKeyEvent, PointerEvent> input) {
+  if (queued_.size() < kMaxQueuedKeys) queued_.push_back(std::move(input));
   WakeProgram();
 }
+
+void WebHost::QueueKey(PageKeyEvent event) { Queue(std::move(event)); }
+
+void WebHost::QueueClick(int x, int y, int width, int height) {
+  if (const std::optional<PointerEvent> click = ClickOnPicture(x, y, LetterboxRect(width, height), screen_width_)) Queue(*click);
+}
+
+void WebHost::QueueWheel(int steps) {
+  const PointerAction action = steps > 0 ? PointerAction::WheelUp : PointerAction::WheelDown;
+  for (int step = 0; step < std::abs(steps); ++step) Queue(PointerEvent{action, 0, 0});
+}
+
+std::optional<PointerEvent> WebHost::TakePointer() { return std::exchange(pointer_, std::nullopt); }
 
 void WebHost::RequestClose() {
   ReportCloseRequest();
@@ -122,9 +137,15 @@ void WebHost::SetArrowsAsKeypad(bool on) {
 
 void WebHost::PumpInput(Keyboard& keyboard) {
   size_t used = 0;
-  // A key takes at most one slot; the rest stay queued until the program reads on.
-  while (used < queued_.size() && keyboard.FreeSlots() > 0) {
-    const PageKeyEvent& event = queued_[used++];
+  // A key takes at most one slot; the rest stay queued until the program reads on. A
+  // pointer report ends the pump: what came after it waits until the program took it.
+  while (!pointer_ && used < queued_.size() && keyboard.FreeSlots() > 0) {
+    if (const auto* pointer = std::get_if<PointerEvent>(&queued_[used])) {
+      pointer_ = *pointer;
+      ++used;
+      break;
+    }
+    const PageKeyEvent& event = std::get<PageKeyEvent>(queued_[used++]);
     const bool left = event.code == "ShiftLeft";
     const bool right = event.code == "ShiftRight";
     if (event.kind == PageKeyEvent::Kind::Up) {
@@ -145,25 +166,24 @@ void WebHost::HandleKeyDown(const PageKeyEvent& event, Keyboard& keyboard) {
     left_shift_held_ = false;
     right_shift_held_ = false;
   }
-  const BrowserKey key = BrowserKeyFromCode(event.code, event.location);
-  if (key.scancode == SDL_SCANCODE_UNKNOWN) return;
-  uint16_t mod = 0;
-  if (left_shift_held_) mod |= KMOD_LSHIFT;
-  if (right_shift_held_) mod |= KMOD_RSHIFT;
-  if (event.shift && !left_shift_held_ && !right_shift_held_) mod |= KMOD_LSHIFT;
-  if (event.ctrl) mod |= KMOD_LCTRL;
-  if (event.alt) mod |= KMOD_LALT;
+  const PcKey place = PcKeyOfCode(event.code, event.location);
+  if (place == PcKey::None) return;
+  KeyModifiers modifiers{.left_shift = left_shift_held_ || (event.shift && !right_shift_held_),
+                         .right_shift = right_shift_held_,
+                         .ctrl = event.ctrl,
+                         .alt = event.alt};
   // The page is not told the desktop's CapsLock; a letter's case against its Shift shows it.
+  const bool emulated_caps = (keyboard.LockState() & shift::kCapsLock) != 0;
   if (event.key.size() == 1) {
     const char letter = event.key[0];
     const bool upper = letter >= 'A' && letter <= 'Z';
     const bool lower = letter >= 'a' && letter <= 'z';
-    if ((upper && !event.shift) || (lower && event.shift)) mod |= KMOD_CAPS;
-    else if (!upper && !lower && (keyboard.LockState() & shift::kCapsLock) != 0) mod |= KMOD_CAPS;
-  } else if ((keyboard.LockState() & shift::kCapsLock) != 0) {
-    mod |= KMOD_CAPS;
+    modifiers.caps_lock = (upper && !event.shift) || (lower && event.shift) || (!upper && !lower && emulated_caps);
+  } else {
+    modifiers.caps_lock = emulated_caps;
   }
-  HandlePageKey(translator_.KeyDown(key.sym, key.scancode, mod, keyboard));
+  // The page knows where a key is, not what the desktop's layout makes of it.
+  HandlePageKey(translator_.KeyDown(place, place, modifiers, keyboard));
   // A character key's character is the event's `key`; the translation drops it when the key
   // gave a code of its own or had Ctrl or Alt held.
   if (IsSingleCharacter(event.key)) translator_.TextInput(event.key.c_str(), keyboard);
@@ -184,6 +204,7 @@ void WebHost::HandlePageKey(WindowKey key) {
 }
 
 void WebHost::Present(const Screen& screen) {
+  screen_width_ = screen.Width();
   if (presented_any_ && screen.Generation() == shown_generation_) return;
   shown_generation_ = screen.Generation();
   presented_any_ = true;
@@ -220,7 +241,7 @@ void WebHost::Present(const Screen& screen) {
 double WebHost::SecondsSinceMidnight() { return std::min(LocalSecondsSinceMidnight(), 86399.999); }
 
 void WebHost::Idle(double timeout_s) {
-  if (!queued_.empty()) return;
+  if (!queued_.empty() || pointer_) return;
   // A wait of no time is a loop going round again at once (the blink starting its next
   // cycle). Handing the page its turn for it would cost a whole wake of the page; it is
   // skipped once, so that a loop that keeps asking for no wait still yields every other time.

@@ -2,13 +2,16 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <variant>
 #include <vector>
 
+#include "core/pointer.h"
 #include "core/screen.h"
 #include "platform/host.h"
+#include "platform/key_translator.h"
 #include "platform/picture_scaler.h"
-#include "platform/sdl/sdl_keymap.h"
 
 namespace korvidex {
 
@@ -24,9 +27,11 @@ struct PageKeyEvent {
 
 // The emulated PC in a web page. The canvas (#screen) holds one canvas pixel per emulated
 // pixel and the page scales it, sharp, to 4:3. Keys come from the canvas's key events,
-// which the host queues and the window's key translation turns into the PC's keys when the
-// program pumps input; right and left Shift are told apart by `code`, and the keypad by
-// `code` and `location`. A wait returns to the browser (ASYNCIFY) and is woken by the next
+// which the host queues and the key translation the window uses too turns into the PC's
+// keys when the program pumps input; right and left Shift are told apart by `code`, and the
+// keypad by `code` and `location`. Clicks (and taps) on the screen's area and wheel steps
+// are queued in order with the keys and reported to the program as the window reports its
+// own, with the window's letterbox rule. A wait returns to the browser (ASYNCIFY) and is woken by the next
 // key or at its timeout, never by a fixed short period. While the program waits, writes to
 // the drives are synced to IndexedDB, one sync at a time.
 //
@@ -49,6 +54,12 @@ class WebHost : public Host {
 
   // Called by the page's key listeners; wakes a waiting program.
   void QueueKey(PageKeyEvent event);
+  // A click at (x, y) of the screen's area, `width` x `height` (in any one unit); wakes a
+  // waiting program. On the bars beside the 4:3 picture it means nothing.
+  void QueueClick(int x, int y, int width, int height);
+  // Wheel steps, up for a positive count; wakes a waiting program.
+  void QueueWheel(int steps);
+  std::optional<PointerEvent> TakePointer() override;
   // Forgets the held keys when the canvas loses focus (their key-up never comes).
   void ReleaseKeys();
   // Reports a close request and wakes the program to answer it.
@@ -60,8 +71,14 @@ class WebHost : public Host {
   void HandleKeyDown(const PageKeyEvent& event, Keyboard& keyboard);
   void HandlePageKey(WindowKey key);
 
-  SdlKeyTranslator translator_;
-  std::vector<PageKeyEvent> queued_;
+  void Queue(std::variant<PageKeyEvent, PointerEvent> input);
+
+  KeyTranslator translator_;
+  // Keys and pointer reports in the order they came.
+  std::vector<std::variant<PageKeyEvent, PointerEvent>> queued_;
+  // A pointer report not yet taken by the program; the input behind it stays queued.
+  std::optional<PointerEvent> pointer_;
+  int screen_width_ = kScreenSourceWidth;
   bool left_shift_held_ = false;
   bool right_shift_held_ = false;
   // The canvas's picture, RGBA, row after row; handed to the page with the part that changed.

@@ -178,8 +178,8 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
       case SDL_KEYDOWN:
         SDL_ShowCursor(SDL_DISABLE);
         key_since_frame_ = true;
-        HandleWindowKey(translator_.KeyDown(event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
-                                            keyboard));
+        HandleWindowKey(SdlKeyDown(translator_, event.key.keysym.sym, event.key.keysym.scancode, event.key.keysym.mod,
+                                   keyboard));
         break;
       case SDL_TEXTINPUT:
         translator_.TextInput(event.text.text, keyboard);
@@ -219,11 +219,8 @@ std::optional<PointerEvent> SdlHost::ClickAt(int window_x, int window_y) const {
   int points_w = 0, points_h = 0;
   SDL_GetWindowSize(window_, &points_w, &points_h);
   if (points_w <= 0 || points_h <= 0) return std::nullopt;
-  const int64_t x = int64_t{window_x} * drawn_width_ / points_w - picture.x;
-  const int64_t y = int64_t{window_y} * drawn_height_ / points_h - picture.y;
-  if (x < 0 || y < 0 || x >= picture.width || y >= picture.height) return std::nullopt;
-  return PointerEvent{PointerAction::Click, static_cast<int>(x * screen_->Width() / picture.width),
-                      static_cast<int>(y * kScreenHeight / picture.height)};
+  return ClickOnPicture(int64_t{window_x} * drawn_width_ / points_w, int64_t{window_y} * drawn_height_ / points_h,
+                        picture, screen_->Width());
 }
 
 void SdlHost::HandleWindowKey(WindowKey key) {

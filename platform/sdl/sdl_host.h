@@ -93,7 +93,7 @@ class SdlHost : public Host {
   std::string open_error_;
   std::string status_;  // the program's status, shown in the title
   std::optional<WrittenFile> written_file_;  // the screenshot key's file, until the program takes it
-  SdlKeyTranslator translator_;
+  KeyTranslator translator_;
   X11Watch x11_watch_;
   SDL_Window* window_ = nullptr;
   // The picture of the picture's own size in the X window, where it can be used.

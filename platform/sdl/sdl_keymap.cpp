@@ -1,253 +1,78 @@
 #include "platform/sdl/sdl_keymap.h"
 
 #include <array>
+#include <utility>
 
 namespace korvidex {
 namespace {
 
-// PC scan codes of the letter keys, a to z, as Alt+letter delivers them.
-constexpr std::array<uint8_t, 26> kLetterScan = {30, 48, 46, 32, 18, 33, 34, 35, 23, 36, 37, 38, 50,
-                                                 49, 24, 25, 16, 19, 31, 20, 22, 47, 17, 45, 21, 44};
+// The places SDL names one by one; letters, digits and function keys are ranges.
+constexpr std::array kScancodePlaces = std::to_array<std::pair<SDL_Scancode, PcKey>>({
+    {SDL_SCANCODE_RETURN, PcKey::Enter}, {SDL_SCANCODE_ESCAPE, PcKey::Escape},
+    {SDL_SCANCODE_BACKSPACE, PcKey::Backspace}, {SDL_SCANCODE_TAB, PcKey::Tab}, {SDL_SCANCODE_SPACE, PcKey::Space},
+    {SDL_SCANCODE_MINUS, PcKey::Minus}, {SDL_SCANCODE_EQUALS, PcKey::Equals},
+    {SDL_SCANCODE_LEFTBRACKET, PcKey::LeftBracket}, {SDL_SCANCODE_RIGHTBRACKET, PcKey::RightBracket},
+    {SDL_SCANCODE_BACKSLASH, PcKey::Backslash}, {SDL_SCANCODE_NONUSBACKSLASH, PcKey::NonUsBackslash},
+    {SDL_SCANCODE_SEMICOLON, PcKey::Semicolon}, {SDL_SCANCODE_APOSTROPHE, PcKey::Apostrophe},
+    {SDL_SCANCODE_GRAVE, PcKey::Grave}, {SDL_SCANCODE_COMMA, PcKey::Comma}, {SDL_SCANCODE_PERIOD, PcKey::Period},
+    {SDL_SCANCODE_SLASH, PcKey::Slash}, {SDL_SCANCODE_CAPSLOCK, PcKey::CapsLock},
+    {SDL_SCANCODE_NUMLOCKCLEAR, PcKey::NumLock}, {SDL_SCANCODE_SCROLLLOCK, PcKey::ScrollLock},
+    {SDL_SCANCODE_INSERT, PcKey::Insert}, {SDL_SCANCODE_DELETE, PcKey::Delete}, {SDL_SCANCODE_HOME, PcKey::Home},
+    {SDL_SCANCODE_END, PcKey::End}, {SDL_SCANCODE_PAGEUP, PcKey::PageUp}, {SDL_SCANCODE_PAGEDOWN, PcKey::PageDown},
+    {SDL_SCANCODE_UP, PcKey::Up}, {SDL_SCANCODE_DOWN, PcKey::Down}, {SDL_SCANCODE_LEFT, PcKey::Left},
+    {SDL_SCANCODE_RIGHT, PcKey::Right}, {SDL_SCANCODE_KP_0, PcKey::Keypad0}, {SDL_SCANCODE_KP_1, PcKey::Keypad1},
+    {SDL_SCANCODE_KP_2, PcKey::Keypad2}, {SDL_SCANCODE_KP_3, PcKey::Keypad3}, {SDL_SCANCODE_KP_4, PcKey::Keypad4},
+    {SDL_SCANCODE_KP_5, PcKey::Keypad5}, {SDL_SCANCODE_KP_6, PcKey::Keypad6}, {SDL_SCANCODE_KP_7, PcKey::Keypad7},
+    {SDL_SCANCODE_KP_8, PcKey::Keypad8}, {SDL_SCANCODE_KP_9, PcKey::Keypad9},
+    {SDL_SCANCODE_KP_PERIOD, PcKey::KeypadPeriod}, {SDL_SCANCODE_KP_ENTER, PcKey::KeypadEnter},
+    {SDL_SCANCODE_KP_PLUS, PcKey::KeypadPlus}, {SDL_SCANCODE_KP_MINUS, PcKey::KeypadMinus},
+    {SDL_SCANCODE_KP_MULTIPLY, PcKey::KeypadMultiply}, {SDL_SCANCODE_KP_DIVIDE, PcKey::KeypadDivide},
+    {SDL_SCANCODE_LSHIFT, PcKey::LeftShift}, {SDL_SCANCODE_RSHIFT, PcKey::RightShift},
+    {SDL_SCANCODE_LCTRL, PcKey::LeftCtrl}, {SDL_SCANCODE_RCTRL, PcKey::RightCtrl}, {SDL_SCANCODE_LALT, PcKey::LeftAlt},
+    {SDL_SCANCODE_RALT, PcKey::RightAlt}, {SDL_SCANCODE_LGUI, PcKey::LeftMeta}, {SDL_SCANCODE_RGUI, PcKey::RightMeta},
+    {SDL_SCANCODE_MODE, PcKey::AltGr},
+});
 
-// Unicode code points of code page 437 characters 128..255.
-constexpr std::array<char16_t, 128> kCp437High = {
-    0x00C7, 0x00FC, 0x00E9, 0x00E2, 0x00E4, 0x00E0, 0x00E5, 0x00E7, 0x00EA, 0x00EB, 0x00E8, 0x00EF,
-    0x00EE, 0x00EC, 0x00C4, 0x00C5, 0x00C9, 0x00E6, 0x00C6, 0x00F4, 0x00F6, 0x00F2, 0x00FB, 0x00F9,
-    0x00FF, 0x00D6, 0x00DC, 0x00A2, 0x00A3, 0x00A5, 0x20A7, 0x0192, 0x00E1, 0x00ED, 0x00F3, 0x00FA,
-    0x00F1, 0x00D1, 0x00AA, 0x00BA, 0x00BF, 0x2310, 0x00AC, 0x00BD, 0x00BC, 0x00A1, 0x00AB, 0x00BB,
-    0x2591, 0x2592, 0x2593, 0x2502, 0x2524, 0x2561, 0x2562, 0x2556, 0x2555, 0x2563, 0x2551, 0x2557,
-    0x255D, 0x255C, 0x255B, 0x2510, 0x2514, 0x2534, 0x252C, 0x251C, 0x2500, 0x253C, 0x255E, 0x255F,
-    0x255A, 0x2554, 0x2569, 0x2566, 0x2560, 0x2550, 0x256C, 0x2567, 0x2568, 0x2564, 0x2565, 0x2559,
-    0x2558, 0x2552, 0x2553, 0x256B, 0x256A, 0x2518, 0x250C, 0x2588, 0x2584, 0x258C, 0x2590, 0x2580,
-    0x03B1, 0x00DF, 0x0393, 0x03C0, 0x03A3, 0x03C3, 0x00B5, 0x03C4, 0x03A6, 0x0398, 0x03A9, 0x03B4,
-    0x221E, 0x03C6, 0x03B5, 0x2229, 0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
-    0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0};
+// The symbols a key code can mean besides letters and digits.
+constexpr std::array kKeycodeMeanings = std::to_array<std::pair<SDL_Keycode, PcKey>>({
+    {SDLK_MINUS, PcKey::Minus}, {SDLK_EQUALS, PcKey::Equals}, {SDLK_LEFTBRACKET, PcKey::LeftBracket},
+    {SDLK_RIGHTBRACKET, PcKey::RightBracket}, {SDLK_BACKSLASH, PcKey::Backslash}, {SDLK_SEMICOLON, PcKey::Semicolon},
+    {SDLK_QUOTE, PcKey::Apostrophe}, {SDLK_BACKQUOTE, PcKey::Grave}, {SDLK_COMMA, PcKey::Comma},
+    {SDLK_PERIOD, PcKey::Period}, {SDLK_SLASH, PcKey::Slash},
+});
 
-// A navigation key: its plain code, its codes with Ctrl and with Alt (0: none), and the
-// character it gives as a keypad key with the digits on.
-struct NavigationKey {
-  uint8_t scan, ctrl_scan, alt_scan;
-  char digit;
-};
-
-enum Nav : uint8_t { kNavHome, kNavUp, kNavPgUp, kNavLeft, kNavCentre, kNavRight, kNavEnd, kNavDown, kNavPgDn, kNavIns, kNavDel };
-
-constexpr std::array<NavigationKey, 11> kNavigation = {{
-    {71, 119, 151, '7'},  // Home
-    {72, 141, 152, '8'},  // Up
-    {73, 132, 153, '9'},  // PgUp
-    {75, 115, 155, '4'},  // Left
-    {0, 143, 0, '5'},     // keypad 5: nothing without the digits
-    {77, 116, 157, '6'},  // Right
-    {79, 117, 159, '1'},  // End
-    {80, 145, 160, '2'},  // Down
-    {81, 118, 161, '3'},  // PgDn
-    {82, 146, 162, '0'},  // Ins
-    {83, 147, 163, '.'},  // Del
-}};
-
-int KeypadIndex(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_KP_7: return kNavHome;
-    case SDL_SCANCODE_KP_8: return kNavUp;
-    case SDL_SCANCODE_KP_9: return kNavPgUp;
-    case SDL_SCANCODE_KP_4: return kNavLeft;
-    case SDL_SCANCODE_KP_5: return kNavCentre;
-    case SDL_SCANCODE_KP_6: return kNavRight;
-    case SDL_SCANCODE_KP_1: return kNavEnd;
-    case SDL_SCANCODE_KP_2: return kNavDown;
-    case SDL_SCANCODE_KP_3: return kNavPgDn;
-    case SDL_SCANCODE_KP_0: return kNavIns;
-    case SDL_SCANCODE_KP_PERIOD: return kNavDel;
-    default: return -1;
-  }
-}
-
-int GreyKeyIndex(SDL_Scancode scancode) {
-  switch (scancode) {
-    case SDL_SCANCODE_HOME: return kNavHome;
-    case SDL_SCANCODE_UP: return kNavUp;
-    case SDL_SCANCODE_PAGEUP: return kNavPgUp;
-    case SDL_SCANCODE_LEFT: return kNavLeft;
-    case SDL_SCANCODE_RIGHT: return kNavRight;
-    case SDL_SCANCODE_END: return kNavEnd;
-    case SDL_SCANCODE_DOWN: return kNavDown;
-    case SDL_SCANCODE_PAGEDOWN: return kNavPgDn;
-    case SDL_SCANCODE_INSERT: return kNavIns;
-    case SDL_SCANCODE_DELETE: return kNavDel;
-    default: return -1;
-  }
-}
-
-KeyText NavigationText(const NavigationKey& nav, bool digits, bool ctrl, bool alt) {
-  if (alt) return nav.alt_scan ? KeyText::Extended(nav.alt_scan) : KeyText{};
-  if (ctrl) return KeyText::Extended(nav.ctrl_scan);
-  if (digits) return KeyText::Character(static_cast<uint8_t>(nav.digit));
-  return nav.scan ? KeyText::Extended(nav.scan) : KeyText{};
-}
-
-// Keys with Ctrl held that give a control character besides the letters.
-KeyText CtrlSymbol(SDL_Keycode sym) {
-  switch (sym) {
-    case SDLK_LEFTBRACKET: return KeyText::Character(27);
-    case SDLK_BACKSLASH: return KeyText::Character(28);
-    case SDLK_RIGHTBRACKET: return KeyText::Character(29);
-    case SDLK_6: return KeyText::Character(30);
-    case SDLK_MINUS: return KeyText::Character(31);
-    case SDLK_2: return KeyText::Extended(3);  // the NUL character
-    default: return KeyText{};
-  }
-}
-
-// Alt with a key of the top row: 1..9, 0, minus and equals.
-uint8_t AltTopRowScan(SDL_Keycode sym, SDL_Scancode scancode) {
-  if (sym >= SDLK_1 && sym <= SDLK_9) return static_cast<uint8_t>(120 + (sym - SDLK_1));
-  if (sym == SDLK_0) return 129;
-  // Layouts whose top row has no digits unshifted still have the keys in the same place.
-  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_0)
-    return static_cast<uint8_t>(120 + (scancode - SDL_SCANCODE_1));
-  if (sym == SDLK_MINUS || scancode == SDL_SCANCODE_MINUS) return 130;
-  if (sym == SDLK_EQUALS || scancode == SDL_SCANCODE_EQUALS) return 131;
-  return 0;
-}
-
-bool IsModifierOrLock(SDL_Scancode scancode) {
-  return (scancode >= SDL_SCANCODE_LCTRL && scancode <= SDL_SCANCODE_RGUI) || scancode == SDL_SCANCODE_MODE ||
-         scancode == SDL_SCANCODE_CAPSLOCK || scancode == SDL_SCANCODE_NUMLOCKCLEAR ||
-         scancode == SDL_SCANCODE_SCROLLLOCK;
-}
+PcKey Shifted(PcKey first, int by) { return static_cast<PcKey>(static_cast<int>(first) + by); }
 
 }  // namespace
 
-uint8_t HeldShiftBits(uint16_t mod) {
-  uint8_t bits = 0;
-  if (mod & KMOD_RSHIFT) bits |= shift::kRightShift;
-  if (mod & KMOD_LSHIFT) bits |= shift::kLeftShift;
-  if (mod & KMOD_CTRL) bits |= shift::kCtrl;
+PcKey PcKeyOfScancode(SDL_Scancode scancode) {
+  if (scancode >= SDL_SCANCODE_A && scancode <= SDL_SCANCODE_Z) return Shifted(PcKey::A, scancode - SDL_SCANCODE_A);
+  // SDL counts the top row from 1 to 9, then 0.
+  if (scancode >= SDL_SCANCODE_1 && scancode <= SDL_SCANCODE_9) return Shifted(PcKey::Digit1, scancode - SDL_SCANCODE_1);
+  if (scancode == SDL_SCANCODE_0) return PcKey::Digit0;
+  if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F12) return Shifted(PcKey::F1, scancode - SDL_SCANCODE_F1);
+  for (const auto& [code, place] : kScancodePlaces) {
+    if (code == scancode) return place;
+  }
+  return PcKey::None;
+}
+
+PcKey PcKeyOfKeycode(SDL_Keycode keycode) {
+  if (keycode >= SDLK_a && keycode <= SDLK_z) return Shifted(PcKey::A, keycode - SDLK_a);
+  if (keycode >= SDLK_0 && keycode <= SDLK_9) return Shifted(PcKey::Digit0, keycode - SDLK_0);
+  for (const auto& [code, meaning] : kKeycodeMeanings) {
+    if (code == keycode) return meaning;
+  }
+  return PcKey::None;
+}
+
+KeyModifiers ModifiersOfSdl(uint16_t mod) {
   // AltGr (KMOD_MODE) is a character shift on many layouts, not Alt.
-  if (mod & KMOD_ALT) bits |= shift::kAlt;
-  return bits;
-}
-
-uint8_t Cp437FromUnicode(char32_t code_point) {
-  if (code_point >= 32 && code_point < 127) return static_cast<uint8_t>(code_point);
-  for (size_t i = 0; i < kCp437High.size(); ++i) {
-    if (kCp437High[i] == code_point) return static_cast<uint8_t>(128 + i);
-  }
-  return 0;
-}
-
-WindowKey SdlKeyTranslator::KeyDown(SDL_Keycode sym, SDL_Scancode scancode, uint16_t mod, Keyboard& keyboard) {
-  text_allowed_ = false;
-  caps_mismatch_ = ((mod & KMOD_CAPS) != 0) != ((keyboard.LockState() & shift::kCapsLock) != 0);
-
-  // Lock keys change the emulated locks and give no key.
-  const auto toggle = [&](uint8_t bit) { keyboard.SetLockState(static_cast<uint8_t>(keyboard.LockState() ^ bit)); };
-  switch (scancode) {
-    case SDL_SCANCODE_NUMLOCKCLEAR: toggle(shift::kNumLock); return WindowKey::None;
-    case SDL_SCANCODE_CAPSLOCK: toggle(shift::kCapsLock); return WindowKey::None;
-    case SDL_SCANCODE_SCROLLLOCK: toggle(shift::kScrollLock); return WindowKey::None;
-    default: break;
-  }
-  if (IsModifierOrLock(scancode)) return WindowKey::None;
-
-  const uint8_t held = HeldShiftBits(mod);
-  const bool shifted = (held & (shift::kRightShift | shift::kLeftShift)) != 0;
-  const bool ctrl = (held & shift::kCtrl) != 0;
-  const bool alt = (held & shift::kAlt) != 0;
-
-  const bool enter = scancode == SDL_SCANCODE_RETURN || scancode == SDL_SCANCODE_KP_ENTER;
-  if (enter && alt) return WindowKey::ToggleFullscreen;
-  if (scancode == SDL_SCANCODE_F11) return WindowKey::ToggleFullscreen;
-  if (scancode == SDL_SCANCODE_F12) return ctrl ? WindowKey::ToggleArrowKeypad : WindowKey::Screenshot;
-
-  KeyText key;
-  bool character_key = false;  // its character comes with the text event
-  if (const int pad = KeypadIndex(scancode); pad >= 0) {
-    // Alt with the keypad composes character codes on a PC; that is not offered here.
-    if (!alt) {
-      const bool numlock = (keyboard.LockState() & shift::kNumLock) != 0;
-      key = NavigationText(kNavigation[pad], numlock != shifted, ctrl, false);
-    }
-  } else if (const int grey = GreyKeyIndex(scancode); grey >= 0) {
-    const bool as_keypad = arrows_as_keypad && shifted && grey != kNavIns && grey != kNavDel;
-    key = NavigationText(kNavigation[grey], as_keypad, ctrl, alt);
-  } else if (scancode >= SDL_SCANCODE_F1 && scancode <= SDL_SCANCODE_F10) {
-    const int n = scancode - SDL_SCANCODE_F1;
-    const int base = alt ? 104 : ctrl ? 94 : shifted ? 84 : 59;
-    key = KeyText::Extended(static_cast<uint8_t>(base + n));
-  } else if (enter) {
-    key = KeyText::Character(ctrl ? 10 : key::kEnter);
-  } else if (scancode == SDL_SCANCODE_TAB) {
-    if (!ctrl && !alt) key = shifted ? KeyText::Extended(15) : KeyText::Character(key::kTab);
-  } else if (scancode == SDL_SCANCODE_BACKSPACE) {
-    if (!alt) key = KeyText::Character(ctrl ? 127 : key::kBackspace);
-  } else if (scancode == SDL_SCANCODE_ESCAPE) {
-    key = KeyText::Character(key::kEsc);
-  } else if (scancode == SDL_SCANCODE_SPACE) {
-    key = KeyText::Character(key::kSpace);
-  } else if (scancode == SDL_SCANCODE_KP_PLUS || scancode == SDL_SCANCODE_KP_MINUS ||
-             scancode == SDL_SCANCODE_KP_MULTIPLY || scancode == SDL_SCANCODE_KP_DIVIDE) {
-    if (!ctrl && !alt) {
-      const char symbol = scancode == SDL_SCANCODE_KP_PLUS    ? '+'
-                          : scancode == SDL_SCANCODE_KP_MINUS ? '-'
-                          : scancode == SDL_SCANCODE_KP_MULTIPLY ? '*'
-                                                                 : '/';
-      key = KeyText::Character(static_cast<uint8_t>(symbol));
-    }
-  } else if (alt) {
-    if (sym >= SDLK_a && sym <= SDLK_z) {
-      key = KeyText::Extended(kLetterScan[sym - SDLK_a]);
-    } else if (const uint8_t scan = AltTopRowScan(sym, scancode); scan != 0) {
-      key = KeyText::Extended(scan);
-    }
-  } else if (ctrl) {
-    key = (sym >= SDLK_a && sym <= SDLK_z) ? KeyText::Character(static_cast<uint8_t>(sym - SDLK_a + 1)) : CtrlSymbol(sym);
-  } else {
-    character_key = true;
-  }
-
-  if (key.IsScan(key::kIns)) toggle(shift::kInsert);
-  const uint8_t shift_state = static_cast<uint8_t>(held | keyboard.LockState());
-  if (!key.Empty()) keyboard.Push(key, shift_state);
-  text_allowed_ = character_key;
-  text_shift_ = shift_state;
-  return WindowKey::None;
-}
-
-void SdlKeyTranslator::TextInput(const char* utf8, Keyboard& keyboard) {
-  if (!text_allowed_) return;
-  text_allowed_ = false;
-  const auto* p = reinterpret_cast<const unsigned char*>(utf8);
-  while (*p) {
-    // Decode one UTF-8 sequence; a malformed one is skipped byte by byte.
-    char32_t code_point = *p;
-    int extra = 0;
-    if (*p >= 0xF0) {
-      code_point = *p & 0x07u, extra = 3;
-    } else if (*p >= 0xE0) {
-      code_point = *p & 0x0Fu, extra = 2;
-    } else if (*p >= 0xC0) {
-      code_point = *p & 0x1Fu, extra = 1;
-    } else if (*p >= 0x80) {
-      ++p;
-      continue;
-    }
-    ++p;
-    bool valid = true;
-    for (int i = 0; i < extra; ++i, ++p) {
-      if ((*p & 0xC0u) != 0x80u) {
-        valid = false;
-        break;
-      }
-      code_point = (code_point << 6) | (*p & 0x3Fu);
-    }
-    if (!valid) continue;
-    uint8_t ch = Cp437FromUnicode(code_point);
-    if (ch == 0) continue;
-    if (caps_mismatch_ && ((ch >= 'a' && ch <= 'z') || (ch >= 'A' && ch <= 'Z'))) ch ^= 0x20;
-    keyboard.Push(KeyText::Character(ch), text_shift_);
-  }
+  return KeyModifiers{.left_shift = (mod & KMOD_LSHIFT) != 0,
+                      .right_shift = (mod & KMOD_RSHIFT) != 0,
+                      .ctrl = (mod & KMOD_CTRL) != 0,
+                      .alt = (mod & KMOD_ALT) != 0,
+                      .caps_lock = (mod & KMOD_CAPS) != 0};
 }
 
 }  // namespace korvidex

@@ -49,6 +49,18 @@ TEST(LetterboxRect, IsTheLargestCentredFourToThreeRectangle) {
   EXPECT_EQ(LetterboxRect(0, 0), (PictureRect{0, 0, 1, 1}));
 }
 
+TEST(ClickOnPicture, FindsTheEmulatedPixelAndNothingOnTheBars) {
+  // A 1400 x 800 area: the picture stands at x 167 to 1232, bars on either side.
+  const PictureRect picture = LetterboxRect(1400, 800);
+  EXPECT_EQ(ClickOnPicture(167, 0, picture, 320), (PointerEvent{PointerAction::Click, 0, 0}));
+  EXPECT_EQ(ClickOnPicture(1232, 799, picture, 320), (PointerEvent{PointerAction::Click, 319, 199}));
+  EXPECT_EQ(ClickOnPicture(167 + 533, 400, picture, 640), (PointerEvent{PointerAction::Click, 320, 100}));
+  EXPECT_EQ(ClickOnPicture(166, 400, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(1233, 400, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(700, 800, picture, 320), std::nullopt);
+  EXPECT_EQ(ClickOnPicture(700, -1, picture, 320), std::nullopt);
+}
+
 struct AxisCase {
   const char* what;
   int source_count;

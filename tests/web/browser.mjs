@@ -1,6 +1,7 @@
-// The web edition in a real Chromium for the browser suite: a static server for the site on
-// 127.0.0.1, Debian's chromium headless with a profile of the test's own, key scripts turned
-// into real key events, and the native program's headless screenshots as references.
+// The web edition in real browsers for the browser suite: a static server for the site on
+// 127.0.0.1, Debian's chromium (through CDP) or firefox-esr (through WebDriver BiDi) headless
+// with a profile of the test's own, key scripts turned into real key events, and the native
+// program's headless screenshots as references.
 import { spawnSync } from "node:child_process";
 import { createRequire } from "node:module";
 import fs from "node:fs";
@@ -15,7 +16,8 @@ const puppeteer = require("puppeteer-core");
 export const site = process.env.KORVIDEX_SITE || path.join(root, "build-web/site");
 export const nativeBinary = process.env.KORVIDEX_BINARY || path.join(root, "build/korvidex");
 
-const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm" };
+const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/css", ".wasm": "application/wasm",
+                ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
 // Serves the site's folder on 127.0.0.1 at a free port; resolves to { url, close }.
 export function serveSite(folder = site) {
@@ -34,25 +36,50 @@ export function serveSite(folder = site) {
   });
 }
 
-export function findChromium() {
-  if (process.env.KORVIDEX_CHROMIUM) return process.env.KORVIDEX_CHROMIUM;
+// The browsers the suite drives, as named by KORVIDEX_BROWSERS (default both).
+export const kinds = (process.env.KORVIDEX_BROWSERS || "chromium,firefox").split(",").filter(Boolean);
+
+const executables = { chromium: ["KORVIDEX_CHROMIUM", "chromium"], firefox: ["KORVIDEX_FIREFOX", "firefox-esr"] };
+
+export function findBrowser(kind = "chromium") {
+  const [setting, command] = executables[kind];
+  if (process.env[setting]) return process.env[setting];
   for (const folder of (process.env.PATH || "").split(":")) {
-    const candidate = path.join(folder, "chromium");
+    const candidate = path.join(folder, command);
     if (folder && fs.existsSync(candidate)) return candidate;
   }
-  throw new Error("chromium is not installed (scripts/install-deps installs it)");
+  throw new Error(`${command} is not installed (scripts/install-deps installs it)`);
 }
 
 export function temporaryFolder(name) { return fs.mkdtempSync(path.join(os.tmpdir(), `korvidex-${name}-`)); }
 
-// Headless chromium on a profile folder; the sandbox is left out only when running as root,
-// where chromium cannot start it.
-export async function launchBrowser(profile, downloads) {
+// A headless browser of `kind` on a profile folder, saving downloads into `downloads`.
+// Chromium's sandbox is left out only when running as root, where it cannot start it.
+export async function launchBrowser(profile, downloads, kind = "chromium") {
+  if (kind === "firefox") {
+    const prefs = {
+      // No first-run pages, no updates, nothing from the network.
+      "browser.shell.checkDefaultBrowser": false, "app.update.enabled": false, "network.captive-portal-service.enabled": false,
+      "dom.serviceWorkers.testing.enabled": true,
+    };
+    if (downloads) {
+      Object.assign(prefs, {
+        "browser.download.dir": downloads, "browser.download.folderList": 2, "browser.download.useDownloadDir": true,
+        "browser.download.always_ask_before_handling_new_types": false, "browser.download.manager.showWhenStarting": false,
+        "browser.helperApps.neverAsk.saveToDisk": "application/octet-stream,application/zip,image/png",
+      });
+    }
+    const browser = await puppeteer.launch({ browser: "firefox", executablePath: findBrowser("firefox"), headless: true,
+                                             userDataDir: profile, extraPrefsFirefox: prefs });
+    browser.kind = kind;
+    return browser;
+  }
   const args = ["--headless", "--disable-gpu", "--disable-quic", "--no-first-run", "--disable-background-networking",
                 "--disable-component-update", "--disable-sync", `--user-data-dir=${profile}`];
   if (process.getuid && process.getuid() === 0) args.push("--no-sandbox");
-  const browser = await puppeteer.launch({ executablePath: findChromium(), headless: true, args, pipe: true,
+  const browser = await puppeteer.launch({ executablePath: findBrowser("chromium"), headless: true, args, pipe: true,
                                            ignoreDefaultArgs: ["--user-data-dir"] });
+  browser.kind = kind;
   if (downloads) {
     const session = await browser.target().createCDPSession();
     await session.send("Browser.setDownloadBehavior", { behavior: "allow", downloadPath: downloads, eventsEnabled: true });
@@ -176,7 +203,11 @@ export async function downloaded(folder, name, timeoutMs = 10000) {
   const file = path.join(folder, name);
   const end = Date.now() + timeoutMs;
   while (Date.now() < end) {
-    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`)) return fs.readFileSync(file);
+    // Chromium writes a download as NAME.crdownload, Firefox as NAME.part, until it is whole.
+    if (fs.existsSync(file) && !fs.existsSync(`${file}.crdownload`) && !fs.existsSync(`${file}.part`)) {
+      const bytes = fs.readFileSync(file);
+      if (bytes.length > 0 || Date.now() > end - timeoutMs / 2) return bytes;
+    }
     await new Promise((resolve) => setTimeout(resolve, 50));
   }
   throw new Error(`${name} was not downloaded`);

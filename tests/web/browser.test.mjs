@@ -128,12 +128,12 @@ test("uploads, downloads and a drive's .zip keep every byte", async () => {
   await page.select("#drive", "B");
   const input = await page.$("#upload");
   await input.uploadFile(path.join(folder, "Bytes.bin"), path.join(folder, "a long name.txt"), path.join(folder, "nul.txt"));
-  await page.waitForSelector('#files button[data-file="BYTES.BIN"]');
+  await page.waitForSelector('#files tr[data-file="BYTES.BIN"]');
   assert.deepEqual(await web.pageFile(page, "B", "BYTES.BIN"), bytes, "the uploaded file in drive B");
   assert.deepEqual(await page.evaluate(() => window.korvidex.filesIn("B")), ["BYTES.BIN"], "names that are no DOS file names are refused");
   assert.match(await page.$eval("#drive-message", (element) => element.textContent), /a long name\.txt, nul\.txt/);
 
-  await page.click('#files button[data-file="BYTES.BIN"]');
+  await page.click('#files tr[data-file="BYTES.BIN"] button[data-action="download"]');
   assert.deepEqual(await web.downloaded(downloads, "BYTES.BIN"), bytes, "the downloaded file");
 
   await page.select("#drive", "A");
@@ -162,7 +162,7 @@ test("a printout's page picture is the picture render-print makes of the same jo
   const job = await web.pageFile(page, "PRINTS", jobs[0]);
   assert.deepEqual(job, fs.readFileSync(path.join(native, "PRINTS", nativeJob)), "the job's bytes are the native job's");
 
-  await page.click(`#files button[data-picture="${jobs[0]}"]`);
+  await page.click(`#files tr[data-file="${jobs[0]}"] button[data-action="page-picture"]`);
   const picture = await web.downloaded(downloads, jobs[0].replace(/\.[^.]*$/, "") + ".png", 30000);
   const shown = await web.decodedPng(page, picture);
   const expected = await web.decodedPng(page, web.nativePagePicture(job));

@@ -35,8 +35,8 @@ struct Press {
   const char* text;
 };
 
-std::vector<Read> Type(SdlKeyTranslator& translator, Keyboard& keyboard, const Press& press) {
-  translator.KeyDown(press.sym, press.scancode, press.mod, keyboard);
+std::vector<Read> Type(KeyTranslator& translator, Keyboard& keyboard, const Press& press) {
+  SdlKeyDown(translator, press.sym, press.scancode, press.mod, keyboard);
   if (press.text != nullptr) translator.TextInput(press.text, keyboard);
   return Drain(keyboard);
 }
@@ -56,7 +56,7 @@ void PrintTo(const Case& c, std::ostream* os) { *os << c.name; }
 class KeyTranslation : public testing::TestWithParam<Case> {};
 
 TEST_P(KeyTranslation, GivesThePcKeyTextAndShiftState) {
-  SdlKeyTranslator translator;
+  KeyTranslator translator;
   Keyboard keyboard;
   EXPECT_EQ(Type(translator, keyboard, GetParam().press), GetParam().expected);
 }
@@ -121,8 +121,8 @@ const Case kCases[] = {
 INSTANTIATE_TEST_SUITE_P(SdlEvents, KeyTranslation, testing::ValuesIn(kCases),
                          ParamName());
 
-TEST(SdlKeyTranslator, ArrowsActAsTheKeypadWithAShiftOnlyWhenSwitchedOn) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, ArrowsActAsTheKeypadWithAShiftOnlyWhenSwitchedOn) {
+  KeyTranslator translator;
   Keyboard keyboard;
   const Press shifted_right{SDLK_RIGHT, SDL_SCANCODE_RIGHT, KMOD_RSHIFT, nullptr};
   EXPECT_EQ(Type(translator, keyboard, shifted_right), (std::vector<Read>{{Scan(77), 1}}));
@@ -144,8 +144,8 @@ TEST(SdlKeyTranslator, ArrowsActAsTheKeypadWithAShiftOnlyWhenSwitchedOn) {
                       {Ch('6'), 1}, {Ch('8'), 1}, {Ch('3'), 2}, {Scan(77), 0}, {Scan(116), 5}, {Scan(83), 1}}));
 }
 
-TEST(SdlKeyTranslator, LockKeysToggleTheEmulatedLocksUntilTheProgramClearsThem) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, LockKeysToggleTheEmulatedLocksUntilTheProgramClearsThem) {
+  KeyTranslator translator;
   Keyboard keyboard;
   const Press numlock{SDLK_NUMLOCKCLEAR, SDL_SCANCODE_NUMLOCKCLEAR, KMOD_NONE, nullptr};
   const Press keypad6{SDLK_KP_6, SDL_SCANCODE_KP_6, KMOD_NUM, "6"};
@@ -163,8 +163,8 @@ TEST(SdlKeyTranslator, LockKeysToggleTheEmulatedLocksUntilTheProgramClearsThem) 
   EXPECT_EQ(Type(translator, keyboard, keypad6), (std::vector<Read>{{Scan(77), 0}}));
 }
 
-TEST(SdlKeyTranslator, LettersFollowTheEmulatedCapsLockNotTheDesktops) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, LettersFollowTheEmulatedCapsLockNotTheDesktops) {
+  KeyTranslator translator;
   Keyboard keyboard;
   // The desktop's CapsLock is on, the PC's is off: letters arrive as typed.
   EXPECT_EQ(Type(translator, keyboard, {SDLK_a, SDL_SCANCODE_A, KMOD_CAPS, "A"}), (std::vector<Read>{{Ch('a'), 0}}));
@@ -176,21 +176,21 @@ TEST(SdlKeyTranslator, LettersFollowTheEmulatedCapsLockNotTheDesktops) {
   EXPECT_EQ(Type(translator, keyboard, {SDLK_a, SDL_SCANCODE_A, KMOD_CAPS, "A"}), (std::vector<Read>{{Ch('A'), 64}}));
 }
 
-TEST(SdlKeyTranslator, TextWithoutItsOwnKeyDownIsDropped) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, TextWithoutItsOwnKeyDownIsDropped) {
+  KeyTranslator translator;
   Keyboard keyboard;
   translator.TextInput("x", keyboard);
   EXPECT_TRUE(Drain(keyboard).empty());
   // Alt+1's text arrives after the key-down that already gave Alt-1; a second text event
   // from the same press is not taken either.
-  translator.KeyDown(SDLK_x, SDL_SCANCODE_X, KMOD_NONE, keyboard);
+  SdlKeyDown(translator, SDLK_x, SDL_SCANCODE_X, KMOD_NONE, keyboard);
   translator.TextInput("x", keyboard);
   translator.TextInput("x", keyboard);
   EXPECT_EQ(Drain(keyboard), (std::vector<Read>{{Ch('x'), 0}}));
 }
 
-TEST(SdlKeyTranslator, WindowKeysReachNoProgram) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, WindowKeysReachNoProgram) {
+  KeyTranslator translator;
   Keyboard keyboard;
   struct WindowCase {
     Press press;
@@ -204,13 +204,13 @@ TEST(SdlKeyTranslator, WindowKeysReachNoProgram) {
       {{SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, nullptr}, WindowKey::None},
   };
   for (const WindowCase& c : cases) {
-    EXPECT_EQ(translator.KeyDown(c.press.sym, c.press.scancode, c.press.mod, keyboard), c.expected);
+    EXPECT_EQ(SdlKeyDown(translator, c.press.sym, c.press.scancode, c.press.mod, keyboard), c.expected);
   }
   EXPECT_EQ(Drain(keyboard), (std::vector<Read>{{Scan(68), 0}}));
 }
 
-TEST(SdlKeyTranslator, GreyInsTogglesInsert) {
-  SdlKeyTranslator translator;
+TEST(SdlKeys, GreyInsTogglesInsert) {
+  KeyTranslator translator;
   Keyboard keyboard;
   const Press ins{SDLK_INSERT, SDL_SCANCODE_INSERT, KMOD_NONE, nullptr};
   EXPECT_EQ(Type(translator, keyboard, ins), (std::vector<Read>{{Scan(82), 128}}));
