@@ -5,6 +5,7 @@
 #include <cctype>
 #include <cstdio>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "program/driver.h"
@@ -18,25 +19,29 @@ namespace korvidex {
 
 std::string RecoveryNotice() { return "unsaved work of an earlier run can be restored: korvidex --recover"; }
 
-RecoverySession::RecoverySession(const std::filesystem::path& data_dir, Restore restore)
-    : folder_(RecoveryFolder(data_dir)), restore_(restore), keeper_(NewRecoveryCopyPath(folder_, NowMs())) {}
+RecoverySession::RecoverySession(const std::filesystem::path& data_dir, Restore restore, std::string notice)
+    : folder_(RecoveryFolder(data_dir)),
+      restore_(restore),
+      notice_(std::move(notice)),
+      keeper_(NewRecoveryCopyPath(folder_, NowMs())) {}
 
-void RecoverySession::Announce(Machine& machine) {
-  if (restore_ == Restore::Newest) return;  // restored after the start-up questions instead
+bool RecoverySession::Announce(Machine& machine) {
+  if (restore_ == Restore::Newest) return false;  // restored after the start-up questions instead
   const std::optional<RecoveryCopy> newest = NewestRecoveryCopy(folder_);
-  if (!newest) return;
+  if (!newest) return false;
   std::fprintf(stderr,
                "korvidex: unsaved work of an earlier run (newest from %s) is kept in %s: start with --recover to "
                "restore it, or --discard-recovery to drop it\n",
                LocalTimeText(newest->work.written_at_ms).c_str(), folder_.string().c_str());
-  machine.host().ShowStatus(RecoveryNotice());
+  machine.host().ShowStatus(notice_);
   announced_ = true;
+  return true;
 }
 
 void RecoverySession::Attach(Editor& editor) {
   // The program's status line takes the notice over, so that the editor's status does not
   // hide it; a later notice (a save) replaces it.
-  if (announced_) PostNotice(editor, RecoveryNotice(), kNoticeForTheRun);
+  if (announced_) PostNotice(editor, notice_, kNoticeForTheRun);
   editor.after_startup = [this](Editor& started) { AfterStartup(started); };
   editor.machine.idle_work = [this, &editor] {
     if (EndingSignal() != 0) {

@@ -65,6 +65,18 @@ std::string FolderOptions(const Options& options) {
 
 }  // namespace
 
+int RestoreFileVersion(const Drives& drives, std::string_view dos_name, const std::filesystem::path& version) {
+  std::vector<uint8_t> bytes;
+  const HostFileRead read = ReadHostFile(version.string(), kVersionsBytes, bytes);
+  if (!read.ok || read.longer) return dos_code::kFileNotFound;
+  try {
+    drives.WriteFile(dos_name, bytes);
+  } catch (const DosError& failure) {
+    return failure.code;
+  }
+  return 0;
+}
+
 int ListVersionsCommand(const Options& options) {
   const std::optional<DriveFile> file = ParseDriveFile(options.drive_file);
   if (!file) return NotADriveFile(options.drive_file);
@@ -101,23 +113,15 @@ int RestoreVersionCommand(const Options& options) {
                   FolderOptions(options) + " lists them)");
   }
   const FileVersion& version = kept[static_cast<size_t>(options.version_number - 1)];
-  std::vector<uint8_t> bytes;
-  const HostFileRead read = ReadHostFile(version.path.string(), kVersionsBytes, bytes);
-  if (!read.ok) {
-    std::fprintf(stderr, "korvidex: the version %s %s\n", TerminalText(version.path.string()).c_str(), read.error.c_str());
-    return kExitFault;
-  }
-  // The drives as a run on this data folder maps them: the file is written as a save writes
-  // it, and what it held until now is kept as its newest version.
+  // The drives as a run on this data folder maps them.
   Drives drives;
   for (char letter = 'A'; letter <= 'D'; ++letter) drives.Map(letter, DriveFolder(data_dir, letter));
   for (const DriveOption& drive : options.drives) drives.Map(drive.letter, drive.folder);
   drives.KeepVersionsIn(versions);
-  try {
-    drives.WriteFile(file->dos_name(), bytes);
-  } catch (const DosError& failure) {
-    std::fprintf(stderr, "korvidex: %s could not be written (%s): %s\n", file->dos_name().c_str(),
-                 TerminalText(drives.LastWrite().host_path.string()).c_str(), ErrorWords(failure.code).c_str());
+  if (const int code = RestoreFileVersion(drives, file->dos_name(), version.path); code != 0) {
+    const std::string where = drives.LastWrite().code == code ? drives.LastWrite().host_path.string() : version.path.string();
+    std::fprintf(stderr, "korvidex: %s could not be restored (%s): %s\n", file->dos_name().c_str(),
+                 TerminalText(where).c_str(), ErrorWords(code).c_str());
     return kExitFault;
   }
   std::string kept_note;

@@ -1,6 +1,10 @@
 #pragma once
 
+#include <filesystem>
+#include <string_view>
+
 #include "app/cli.h"
+#include "platform/drives.h"
 
 namespace korvidex {
 
@@ -10,5 +14,10 @@ namespace korvidex {
 // only, so no host path can be named. Give the exit status.
 int ListVersionsCommand(const Options& options);
 int RestoreVersionCommand(const Options& options);
+
+// Puts the version file `version` back as the drive file `dos_name`, written as a save
+// writes it, so that what the file held until then is kept as its newest version. Gives 0,
+// or the code of what failed (LastWrite of `drives` says more).
+int RestoreFileVersion(const Drives& drives, std::string_view dos_name, const std::filesystem::path& version);
 
 }  // namespace korvidex

@@ -13,13 +13,19 @@ function text(value) {
   return pointer;
 }
 
-// Calls the export `name` with the strings `values`, freed again after the call.
+// Calls the export `name` with `values`: each string in the program's memory, freed again
+// after the call; numbers as they are.
 export function callWithTexts(name, ...values) {
   const module = program.module;
-  const pointers = values.map(text);
+  const texts = [];
+  const args = values.map((value) => {
+    if (typeof value !== "string") return value;
+    texts.push(text(value));
+    return texts[texts.length - 1];
+  });
   try {
-    return module[name](...pointers);
+    return module[name](...args);
   } finally {
-    for (const pointer of pointers) module._free(pointer);
+    for (const pointer of texts) module._free(pointer);
   }
 }
