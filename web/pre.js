@@ -102,6 +102,9 @@ Module["preRun"].push(function () {
         else store.put(entry, path);
       });
     }
+    // Every put is asked for: the transaction is committed now rather than at the end of a
+    // later turn, which a page that is closing may not get.
+    if (typeof transaction.commit === "function") transaction.commit();
     transaction.oncomplete = () => finished("");
     transaction.onabort = () => {
       // What did not go in is noted again for the next sync.

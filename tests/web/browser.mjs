@@ -32,7 +32,13 @@ export function serveSite(folder = site) {
     fs.createReadStream(file).pipe(response);
   });
   return new Promise((resolve) => {
-    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close: () => server.close() }));
+    // Closing also ends the connections the browser keeps open, so that nothing holds the
+    // test's process after its last test.
+    const close = () => {
+      server.close();
+      server.closeAllConnections();
+    };
+    server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close }));
   });
 }
 

@@ -54,8 +54,9 @@ async function storedNames(page, folder) {
   }), folder);
 }
 
-test("a tab closed 300 ms after its last key gives every key back, through the page's Restore button", async () => {
+test("a tab closed 300 ms after its last key gives every key back, through the page's Restore button", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   const native = path.join(web.temporaryFolder("last-keys"), "data");
   const typed = `${kStartUp}"First" wait:3 "TYPED-LAST"\n`;
   web.nativeScreenshot(typed, "last-keys-first", native);
@@ -78,11 +79,11 @@ test("a tab closed 300 ms after its last key gives every key back, through the p
   assert.match(await shownText(page, "#status"), /^restored drawing 1 \(hlp\)/);
   assert.deepEqual(page.errors, []);
   await page.close();
-  server.close();
 });
 
-test("Discard drops the waiting work once it is confirmed", async () => {
+test("Discard drops the waiting work once it is confirmed", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   let page = await web.openPage(browser, server.url);
   await web.sendKeys(page, `${kStartUp}"lost"`);
   await page.close();
@@ -96,11 +97,11 @@ test("Discard drops the waiting work once it is confirmed", async () => {
   assert.deepEqual((await storedNames(page, "/data/RECOVER")).filter((name) => name.endsWith(".krv")), []);
   assert.deepEqual(page.errors, []);
   await page.close();
-  server.close();
 });
 
-test("a second tab says the drives are open in another tab and gets them when that tab closes", async () => {
+test("a second tab says the drives are open in another tab and gets them when that tab closes", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   const first = await web.openPage(browser, server.url);
   const second = await openWaiting(server.url);
   await second.waitForSelector("#drives-elsewhere:not([hidden])", { timeout: 10000 });
@@ -110,11 +111,11 @@ test("a second tab says the drives are open in another tab and gets them when th
   await running(second);
   assert.deepEqual(second.errors, []);
   await second.close();
-  server.close();
 });
 
-test("two tabs that take the drives over in turn keep both tabs' drawings and recovery copies", async () => {
+test("two tabs that take the drives over in turn keep both tabs' drawings and recovery copies", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   const tabA = await web.openPage(browser, server.url);
   await web.sendKeys(tabA, `${kStartUp}"a1"`);
 
@@ -145,11 +146,11 @@ test("two tabs that take the drives over in turn keep both tabs' drawings and re
   assert.equal(copies.length, 2, `both tabs' recovery copies: ${copies.join(" ")}`);
   assert.deepEqual([...tabA.errors, ...tabB.errors, ...tabC.errors], []);
   await tabC.close();
-  server.close();
 });
 
-test("Start again runs the program once more after it has ended, without a reload", async () => {
+test("Start again runs the program once more after it has ended, without a reload", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   const page = await web.openPage(browser, server.url);
   // The last Enter ends the program, which then waits for no key.
   await web.sendKeys(page, `${kStartUp}F10 y Enter n`);
@@ -166,11 +167,11 @@ test("Start again runs the program once more after it has ended, without a reloa
   assert.equal(await page.evaluate(() => window.loadedOnce), true, "the page was not reloaded");
   assert.deepEqual(page.errors, []);
   await page.close();
-  server.close();
 });
 
-test("the versions of a replaced drawing are listed beside it and one restores it byte for byte", async () => {
+test("the versions of a replaced drawing are listed beside it and one restores it byte for byte", async (t) => {
   const server = await web.serveSite();
+  t.after(server.close);
   const native = path.join(web.temporaryFolder("versions"), "data");
   web.nativeScreenshot("", "versions-shipped", native);
   const shipped = fs.readFileSync(path.join(native, "A", "KRV-ART.FLT"));
@@ -195,5 +196,4 @@ test("the versions of a replaced drawing are listed beside it and one restores i
   assert.deepEqual(Buffer.from(kept), saved, "what the file held before the restore is its newest version");
   assert.deepEqual(page.errors, []);
   await page.close();
-  server.close();
 });
