@@ -58,9 +58,11 @@ bench: build
 	@$(BUILD)/bench/korvidex_bench
 
 # make measure  start-up time, memory, idle CPU and key-to-frame time of the window program,
-#               and the web edition's size, first frame, idle CPU and key-to-canvas time.
+#               render of 100 drawings to SVG (beside PNG), and the web edition's size, first
+#               frame, idle CPU and key-to-canvas time.
 measure: build web
 	@bash scripts/measure $(BUILD)
+	@bash scripts/measure-export $(BUILD)
 	@node scripts/measure-web.mjs $(WEB_BUILD)/site
 
 # make docs  builds, then remakes the README's pictures in docs/images from docs/shots, and

@@ -169,6 +169,11 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
     result.options = options;
     return result;
   }
+  if (!args.empty() && args[0] == "nets") {
+    options.command = CliCommand::Nets;
+    result.options = options;
+    return result;
+  }
   for (const std::string& arg : args) {
     if (arg == "--help" || arg == "-h") {
       options.command = CliCommand::Help;
@@ -249,10 +254,13 @@ std::string_view UsageText() {
          "  korvidex [--data DIR] [--drive X=DIR]... [--printer PORT=TARGET]... [--paper letter|a4]\n"
          "           [--scale N] [--fullscreen] [--recover]\n"
          "  korvidex --headless --keys FILE|- [--screenshot FILE.png|FILE.pgm] [folder options]\n"
-         "  korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
+         "  korvidex render DRAWING-FILE OUT.pdf|OUT.svg|OUT.png [render options]\n"
+         "  korvidex render FOLDER OUTDIR --format pdf|svg|png [--one-pdf FILE.pdf] [render options]\n"
+         "  korvidex render FOLDER --one-pdf FILE.pdf [render options]\n"
          "  korvidex render --sheet CHARACTER-FILE OUT.png\n"
          "  korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n"
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
+         "  korvidex nets DRAWING-FILE [--set e|g] [--format text|json|spice]\n"
          "  korvidex --keytest [window or --headless options]\n"
          "  korvidex --discard-recovery [--data DIR] [--yes]\n"
          "  korvidex --versions FILE [--data DIR] [--drive X=DIR]...\n"
@@ -292,8 +300,21 @@ std::string_view UsageText() {
          "                        put version N of FILE back; what FILE held until then is kept as\n"
          "                        its newest version in turn\n"
          "\n"
-         "Exit status: 0 normal end, 1 bad command line or key script, 2 fault, 128 + N after\n"
-         "signal N (SIGTERM, SIGHUP, SIGINT, SIGQUIT) ended the run.\n";
+         "Render options (see the README, \"Getting drawings out\"):\n"
+         "  --set e|g             the electronics or general set: the drawing's folder's own\n"
+         "                        KRV-CHR.DAE or .DAG, else the shipped one (without --set the\n"
+         "                        folder's character files, else the set that fits it best)\n"
+         "  --chars FILE, --user-chars FILE   the main and user character files to draw with\n"
+         "  --crop | --whole      the drawn part and one cell around it (PDF, SVG) or all of it (PNG)\n"
+         "  --colours print|screen  black on white (PDF, SVG) or the editor's colours (PNG)\n"
+         "  --square              square pixels in PDF and SVG (else the screen's, 1.2 as tall)\n"
+         "  --paper letter|a4     the PDF's sheet\n"
+         "  --small               a small drawing (99 columns) whatever the file says\n"
+         "\n"
+         "Exit status: 0 normal end, 1 bad command line or key script (or a folder's render\n"
+         "where a drawing failed), 2 fault, 128 + N after signal N (SIGTERM, SIGHUP, SIGINT,\n"
+         "SIGQUIT) ended the run. nets: 0 every lead connected, 3 some lead unconnected, 1 bad\n"
+         "input.\n";
 }
 
 std::string_view VersionText() {

@@ -12,10 +12,10 @@
 
 namespace korvidex {
 
-// What `korvidex` was asked to do. `render` and `render-print` hand their arguments on to
-// their own parsers; everything else is read into Options.
+// What `korvidex` was asked to do. `render`, `render-print` and `nets` hand their arguments
+// on to their own parsers; everything else is read into Options.
 enum class CliCommand : uint8_t {
-  Editor, KeyTest, Render, RenderPrint, Help, Version, DiscardRecovery, ListVersions, RestoreVersion
+  Editor, KeyTest, Render, RenderPrint, Nets, Help, Version, DiscardRecovery, ListVersions, RestoreVersion
 };
 
 struct DriveOption {

@@ -53,6 +53,7 @@ std::filesystem::path DriveFolder(const std::filesystem::path& data_dir, char le
 }
 
 std::filesystem::path SpoolFolder(const std::filesystem::path& data_dir) { return data_dir / "PRINTS"; }
+std::filesystem::path ExportsFolder(const std::filesystem::path& data_dir) { return data_dir / "EXPORTS"; }
 
 SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
                               std::span<const ShippedFile> files) {

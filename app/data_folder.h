@@ -17,8 +17,9 @@ namespace korvidex {
 SetupResult PrepareDataFolder(const std::filesystem::path& data_dir, const std::filesystem::path& drive_a,
                               std::span<const ShippedFile> files);
 
-// Where the drives and the default printer spool live inside the data folder.
+// Where the drives, the default printer spool and the window's exports live inside the data folder.
 std::filesystem::path DriveFolder(const std::filesystem::path& data_dir, char letter);
 std::filesystem::path SpoolFolder(const std::filesystem::path& data_dir);
+std::filesystem::path ExportsFolder(const std::filesystem::path& data_dir);
 
 }  // namespace korvidex

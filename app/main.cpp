@@ -12,10 +12,13 @@
 #include "app/cli.h"
 #include "app/data_folder.h"
 #include "app/data_folder_lock.h"
+#include "app/export_files.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
+#include "app/nets_command.h"
 #include "app/recovery_session.h"
 #include "app/versions_command.h"
+#include "app/render_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
@@ -28,7 +31,6 @@
 #include "platform/versions.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
-#include "tools/render.h"
 
 namespace korvidex {
 namespace {
@@ -81,11 +83,26 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
 }
 
+// The window's export key writes the active drawing into DIR/EXPORTS while the editor runs.
+class ExportHandlerInstalled {
+ public:
+  ExportHandlerInstalled(Editor& editor, const std::filesystem::path& data_dir, Paper paper) : machine_(editor.machine) {
+    machine_.SetExportHandler([&editor, folder = ExportsFolder(data_dir), paper] { ExportActiveDrawing(editor, folder, paper); });
+  }
+  ~ExportHandlerInstalled() { machine_.SetExportHandler({}); }
+  ExportHandlerInstalled(const ExportHandlerInstalled&) = delete;
+  ExportHandlerInstalled& operator=(const ExportHandlerInstalled&) = delete;
+
+ private:
+  Machine& machine_;
+};
+
 // `other_run`: the note that another run holds the data folder, or empty.
 void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options,
                const std::string& other_run) {
   auto editor = std::make_unique<Editor>(machine);
   if (!other_run.empty()) AddRunNote(*editor, other_run);
+  const ExportHandlerInstalled exports(*editor, data_dir, options.paper);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
   InstallEndingSignals();
@@ -190,6 +207,8 @@ int Main(int argc, char** argv) {
       return RunRenderCommand(argc - 1, argv + 1);
     case CliCommand::RenderPrint:
       return RunRenderPrintCommand(argc - 1, argv + 1);
+    case CliCommand::Nets:
+      return RunNetsCommand(argc - 1, argv + 1);
     case CliCommand::DiscardRecovery: {
       std::filesystem::path data_dir = options.data_dir;
       if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));

@@ -34,14 +34,14 @@ void BM_HistoryOfTenThousandTypedCharacters(benchmark::State& state) {
   auto bench = MakeHistoryEditor();
   Editor& editor = *bench.editor;
   const std::string script = TenThousandCharacters();
-  const CellGrid untyped = editor.drawing_store.drawings[0];
+  const CellGrid untyped = editor.document.Drawing(0);
   size_t bytes = 0;
   int steps = 0;
   for (auto _ : state) {
     state.PauseTiming();
-    editor.drawing_store.drawings[0] = untyped;
+    editor.document.SetCells(0, untyped);
     state.ResumeTiming();
-    editor.drawing_history.Restart();
+    editor.document_history.Restart();
     editor.view_origin = ViewOrigin{};
     editor.cursor_cell = Cell{2, 1};
     bench.host.AddScript(script);
@@ -50,9 +50,9 @@ void BM_HistoryOfTenThousandTypedCharacters(benchmark::State& state) {
     } catch (const RunEnded&) {
     }
     // The last key's step is ended by the next pass, as the loop would.
-    editor.drawing_history.RecordStep(editor);
-    bytes = editor.drawing_history.UsedBytes();
-    steps = editor.drawing_history.UndoCount();
+    EndCommand(editor);
+    bytes = editor.document_history.UsedBytes();
+    steps = editor.document_history.UndoCount();
   }
   state.counters["history_bytes"] = static_cast<double>(bytes);
   state.counters["steps"] = static_cast<double>(steps);
@@ -69,18 +69,18 @@ void BM_UndoOfAFullDrawingPaste(benchmark::State& state) {
   }
   editor.area_extent = AreaExtent{kLastRow - 1, kLargeColumnLimit - 1};
   editor.cursor_cell = Cell{1, 1};
-  editor.drawing_history.RecordStep(editor);
+  EndCommand(editor);
   bench.host.AddScript("Ctrl+P");
   try {
     for (;;) benchmark::DoNotOptimize(CommandLoop(editor));
   } catch (const RunEnded&) {
   }
-  editor.drawing_history.RecordStep(editor);
-  if (editor.drawing_history.UndoCount() != 1) state.SkipWithError("the paste made no step");
+  EndCommand(editor);
+  if (editor.document_history.UndoCount() != 1) state.SkipWithError("the paste made no step");
   for (auto _ : state) {
-    benchmark::DoNotOptimize(StepDrawingHistory(editor, HistoryDirection::Back));
+    benchmark::DoNotOptimize(StepDocumentHistory(editor, HistoryDirection::Back));
     state.PauseTiming();
-    benchmark::DoNotOptimize(StepDrawingHistory(editor, HistoryDirection::Forward));
+    benchmark::DoNotOptimize(StepDocumentHistory(editor, HistoryDirection::Forward));
     state.ResumeTiming();
   }
   state.counters["cells"] = static_cast<double>(kLastRow * kLargeColumnLimit);

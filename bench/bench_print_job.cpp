@@ -3,8 +3,10 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <memory>
+#include <span>
 
 #include "editor/editor.h"
 #include "editor/editor_screen.h"
@@ -47,12 +49,11 @@ template <typename HostType>
 void PrintLongestJob(benchmark::State& state, HostType& host) {
   Machine machine(host);
   auto editor = std::make_unique<Editor>(machine);
-  for (int code = 0; code <= kLastUserCode; ++code) {
-    for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.SetRow(code, row, code < kFirstUserCode ? 0x5A3C : 0xC3A5);
-  }
+  editor->main_glyphs.LoadSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), 0x5A3C); });
+  editor->document.LoadUserGlyphSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), 0xC3A5); });
   for (int row = 0; row < kDrawingRows; ++row) {
     for (int column = 0; column < kDrawingColumns; ++column) {
-      editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(33 + (row * 7 + column * 13) % 8150);
+      editor->document.SetCell(0, row, column, static_cast<GlyphCode>(33 + (row * 7 + column * 13) % 8150));
     }
   }
   machine.printer.Map("LPT1", PrinterTarget{PrinterTarget::Kind::File, "/dev/null"});

@@ -59,8 +59,8 @@ void BM_RecoveryWriteFullCopy(benchmark::State& state) {
   GlyphCode code = 0;
   for (auto _ : state) {
     ++code;
-    for (int drawing = 0; drawing < kDrawingCount; ++drawing) kept.editor->drawing_store.Cell(drawing, 2, 2) = code;
-    kept.editor->glyphs.SetRow(kFirstUserCode, 0, static_cast<uint16_t>(code));
+    for (int drawing = 0; drawing < kDrawingCount; ++drawing) kept.editor->document.SetCell(drawing, 2, 2, code);
+    kept.editor->document.SetUserGlyph(kFirstUserCode, GlyphImage{static_cast<uint16_t>(code)});
     if (!keeper.KeepNow(*kept.editor)) state.SkipWithError("the copy could not be written");
   }
 }

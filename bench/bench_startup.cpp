@@ -53,7 +53,7 @@ class ShippedDataFolder {
 // Whether the run ended standing in the editor: the 320 x 200 screen with its prompt line.
 bool InEditor(const Editor& editor, const Machine& machine) {
   return machine.screen.Mode() == ScreenMode::Graphics320 &&
-         editor.prompt_line.rfind(editor.drawing_names[static_cast<size_t>(editor.active_drawing)] + " 2dr", 0) == 0;
+         editor.prompt_line.rfind(editor.document.Name(static_cast<size_t>(editor.active_drawing)) + " 2dr", 0) == 0;
 }
 
 void BM_HeadlessStartupToEditorScreen(benchmark::State& state) {

@@ -17,11 +17,17 @@ namespace korvidex {
 template <typename GlyphRow, typename CellCode>
 struct BusyEditor {
   BusyEditor(GlyphRow glyph_row, CellCode cell) : machine(host), editor(std::make_unique<Editor>(machine)) {
-    for (int code = 0; code <= kLastUserCode; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) editor->glyphs.SetRow(code, row, glyph_row(code, row));
-    }
+    const auto fill = [&](int first_code) {
+      return [&glyph_row, first_code](std::span<uint16_t, kSetWords> set) {
+        for (int code = 0; code < kGlyphsPerSet; ++code) {
+          for (int row = 0; row < kGlyphRows; ++row) set[row * kGlyphsPerSet + code] = glyph_row(first_code + code, row);
+        }
+      };
+    };
+    editor->main_glyphs.LoadSet(fill(0));
+    editor->document.LoadUserGlyphSet(fill(kFirstUserCode));
     for (int row = 0; row < kDrawingRows; ++row) {
-      for (int column = 0; column < kDrawingColumns; ++column) editor->drawing_store.Cell(0, row, column) = cell(row, column);
+      for (int column = 0; column < kDrawingColumns; ++column) editor->document.SetCell(0, row, column, cell(row, column));
     }
     RedrawEditorScreen(*editor);
   }

@@ -2,8 +2,10 @@
 
 #include <algorithm>
 #include <array>
+#include <cassert>
 #include <cstdint>
 #include <span>
+#include <utility>
 
 namespace korvidex {
 
@@ -21,21 +23,24 @@ inline constexpr GlyphCode kCursorGlyph = 130;
 // Eight row words; low byte the four left pixels, leftmost pixel in the top bits.
 using GlyphImage = std::array<uint16_t, kGlyphRows>;
 
+// The attribute 0..3 of pixel x (0 leftmost) in a glyph row word.
+constexpr int GlyphPixel(uint16_t row_word, int x) { return row_word >> ((x < 4 ? 0 : 8) + 6 - 2 * (x % 4)) & 3; }
+
 // One set's storage: row-major by row, so the word of code c, row r is at 4096 r + c.
 // Character files are images of exactly this storage.
 using GlyphSetStorage = std::array<uint16_t, kSetWords>;
 
 enum class GlyphSetId : uint8_t { Main, User };
 
-// The main set (codes 0..4095) and the user set (codes 4096..8191). Each set is kept twice:
-// row-major, as its character file holds it, and cell-major, each code's eight rows side by
-// side, which is what drawing a cell reads. Every change goes through the methods below,
-// which keep both forms in step.
-class GlyphSets {
+// One set of 4096 glyphs: the main set (codes 0..4095) or the user set (4096..8191), named
+// by their codes. It is kept twice: row-major, as its character file holds it, and
+// cell-major, each code's eight rows side by side, which is what drawing a cell reads.
+// Every change goes through the methods below, which keep both forms in step.
+class GlyphSet {
  public:
-  static bool HasGlyph(int code) { return code >= 0 && code <= kLastUserCode; }
+  explicit GlyphSet(GlyphSetId id) : first_code_(id == GlyphSetId::Main ? 0 : kFirstUserCode) {}
 
-  // The row word of a code that has a glyph (callers check `HasGlyph`).
+  bool Holds(int code) const { return code >= first_code_ && code < first_code_ + kGlyphsPerSet; }
   uint16_t Row(int code, int row) const { return cells_[CellIndex(code) + row]; }
   GlyphImage Image(int code) const {
     GlyphImage image;
@@ -43,52 +48,113 @@ class GlyphSets {
     for (int row = 0; row < kGlyphRows; ++row) image[row] = rows[row];
     return image;
   }
-  // The eight row words of a code that has a glyph, one after the other.
+  // The eight row words of a code of this set, one after the other.
   const uint16_t* CellPicture(int code) const { return &cells_[CellIndex(code)]; }
 
   void SetRow(int code, int row, uint16_t word) {
-    Storage(code)[row * kGlyphsPerSet + code % kGlyphsPerSet] = word;
+    rows_[row * kGlyphsPerSet + code - first_code_] = word;
     cells_[CellIndex(code) + row] = word;
   }
   void SetImage(int code, const GlyphImage& image) {
     for (int row = 0; row < kGlyphRows; ++row) SetRow(code, row, image[row]);
   }
 
-  // A set as its character file holds it.
-  const GlyphSetStorage& Set(GlyphSetId id) const { return id == GlyphSetId::Main ? main_ : user_; }
-  const GlyphSetStorage& MainSet() const { return main_; }
-  const GlyphSetStorage& UserSet() const { return user_; }
+  // The set as its character file holds it.
+  const GlyphSetStorage& Storage() const { return rows_; }
 
-  // Hands a set's row-major storage to `load` (a whole-set load: a character file read into
-  // it, a fill) and brings the cell pictures in step afterwards, also when `load` throws
-  // after writing part of the set. Returns what `load` returns.
+  // Hands the row-major storage to `load` (a whole-set load: a character file read into it,
+  // a fill) and brings the cell pictures in step afterwards, also when `load` throws after
+  // writing part of the set. Returns what `load` returns.
   template <typename Load>
-  decltype(auto) LoadSet(GlyphSetId id, Load&& load) {
+  decltype(auto) LoadSet(Load&& load) {
     struct Resync {
-      GlyphSets& sets;
-      GlyphSetId id;
-      ~Resync() { sets.SyncCells(id); }
-    } resync{*this, id};
-    return load(std::span<uint16_t, kSetWords>(id == GlyphSetId::Main ? main_ : user_));
+      GlyphSet& set;
+      ~Resync() { set.SyncCells(); }
+    } resync{*this};
+    return load(std::span<uint16_t, kSetWords>(rows_));
   }
-  void LoadSet(GlyphSetId id, std::span<const uint16_t, kSetWords> words) {
-    LoadSet(id, [words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
+  void LoadSet(std::span<const uint16_t, kSetWords> words) {
+    LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }
+
+  // Two sets are the same when their glyphs are (the cell pictures follow them).
+  friend bool operator==(const GlyphSet& a, const GlyphSet& b) { return a.rows_ == b.rows_; }
 
  private:
-  static int CellIndex(int code) { return code * kGlyphRows; }
-  GlyphSetStorage& Storage(int code) { return code < kFirstUserCode ? main_ : user_; }
-  void SyncCells(GlyphSetId id) {
-    const GlyphSetStorage& set = Set(id);
-    uint16_t* cells = &cells_[id == GlyphSetId::Main ? 0 : CellIndex(kFirstUserCode)];
+  int CellIndex(int code) const {
+    assert(Holds(code));
+    return (code - first_code_) * kGlyphRows;
+  }
+  void SyncCells() {
     for (int code = 0; code < kGlyphsPerSet; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) cells[code * kGlyphRows + row] = set[row * kGlyphsPerSet + code];
+      for (int row = 0; row < kGlyphRows; ++row) cells_[code * kGlyphRows + row] = rows_[row * kGlyphsPerSet + code];
     }
   }
 
-  GlyphSetStorage main_{};
-  GlyphSetStorage user_{};
-  std::array<uint16_t, 2 * kSetWords> cells_{};  // code c, row r at 8 c + r
+  int first_code_;
+  GlyphSetStorage rows_{};
+  std::array<uint16_t, kSetWords> cells_{};  // code first + c, row r at 8 c + r
+};
+
+// Glyph lookup over a main set and a user set kept elsewhere: a code below 4096 takes its
+// picture from the main set, a code from 4096 to 8191 from the user set. Cheap to copy.
+class GlyphLookup {
+ public:
+  GlyphLookup(const GlyphSet& main, const GlyphSet& user) : main_(&main), user_(&user) {}
+
+  static bool HasGlyph(int code) { return code >= 0 && code <= kLastUserCode; }
+
+  // The row word of a code that has a glyph (callers check `HasGlyph`).
+  uint16_t Row(int code, int row) const { return Of(code).Row(code, row); }
+  GlyphImage Image(int code) const { return Of(code).Image(code); }
+  const uint16_t* CellPicture(int code) const { return Of(code).CellPicture(code); }
+
+  const GlyphSetStorage& Set(GlyphSetId id) const { return (id == GlyphSetId::Main ? *main_ : *user_).Storage(); }
+  const GlyphSetStorage& MainSet() const { return main_->Storage(); }
+  const GlyphSetStorage& UserSet() const { return user_->Storage(); }
+
+ private:
+  const GlyphSet& Of(int code) const { return code < kFirstUserCode ? *main_ : *user_; }
+
+  const GlyphSet* main_;
+  const GlyphSet* user_;
+};
+
+// Both sets, kept together, for the tools and tests that load and read glyphs without an
+// editor (whose user set belongs to its document).
+class GlyphSets {
+ public:
+  static bool HasGlyph(int code) { return GlyphLookup::HasGlyph(code); }
+
+  uint16_t Row(int code, int row) const { return Lookup().Row(code, row); }
+  GlyphImage Image(int code) const { return Lookup().Image(code); }
+  const uint16_t* CellPicture(int code) const { return Lookup().CellPicture(code); }
+
+  void SetRow(int code, int row, uint16_t word) { Of(code).SetRow(code, row, word); }
+  void SetImage(int code, const GlyphImage& image) { Of(code).SetImage(code, image); }
+
+  const GlyphSetStorage& Set(GlyphSetId id) const { return Lookup().Set(id); }
+  const GlyphSetStorage& MainSet() const { return main_.Storage(); }
+  const GlyphSetStorage& UserSet() const { return user_.Storage(); }
+
+  // A whole-set load, as GlyphSet::LoadSet.
+  template <typename Load>
+  decltype(auto) LoadSet(GlyphSetId id, Load&& load) {
+    return (id == GlyphSetId::Main ? main_ : user_).LoadSet(std::forward<Load>(load));
+  }
+  void LoadSet(GlyphSetId id, std::span<const uint16_t, kSetWords> words) {
+    (id == GlyphSetId::Main ? main_ : user_).LoadSet(words);
+  }
+
+  GlyphLookup Lookup() const { return GlyphLookup(main_, user_); }
+  // The sets are passed wherever a lookup is read.
+  operator GlyphLookup() const { return Lookup(); }
+
+ private:
+  GlyphSet& Of(int code) { return code < kFirstUserCode ? main_ : user_; }
+
+  GlyphSet main_{GlyphSetId::Main};
+  GlyphSet user_{GlyphSetId::User};
 };
 
 }  // namespace korvidex

@@ -27,12 +27,14 @@ int ErrorCode(MemoryImageResult result) {
   return result == MemoryImageResult::Done ? 0 : dos_code::kBadFileMode;
 }
 
-MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target) {
+MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target, size_t* copied) {
+  if (copied != nullptr) *copied = 0;
   if (file.empty() || file[0] != kMemoryImageMark) return MemoryImageResult::NotAMemoryImage;
   if (file.size() < kMemoryImageHeaderBytes) return MemoryImageResult::NotAMemoryImage;
   const size_t n = static_cast<size_t>(file[5]) | static_cast<size_t>(file[6]) << 8;
   if (n > target.size() * 2) return MemoryImageResult::NotAMemoryImage;
   const size_t available = std::min(n, file.size() - kMemoryImageHeaderBytes);
+  if (copied != nullptr) *copied = available;
   for (size_t k = 0; k < available; ++k) {
     const uint16_t byte = file[kMemoryImageHeaderBytes + k];
     uint16_t& word = target[k / 2];

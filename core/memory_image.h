@@ -29,7 +29,9 @@ int ErrorCode(MemoryImageResult result);
 
 // Copies the data bytes of a file's contents into `target` from its first byte on, whatever
 // the host's byte order. Nothing is written past the target. Bytes read before a short end
-// stay in the target; bytes beyond the announced length keep their values.
-[[nodiscard]] MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target);
+// stay in the target; bytes beyond the announced length keep their values. `copied`, when
+// given, is set to how many bytes went into the target.
+[[nodiscard]] MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint16_t> target,
+                                                 size_t* copied = nullptr);
 
 }  // namespace korvidex

@@ -54,7 +54,7 @@ void ClearAreaBuffer(Editor& editor) {
 void RestoreMarkCell(Editor& editor) {
   const AreaMark& mark = editor.area_mark;
   const DrawingCell cell = MarkDrawingCell(editor);
-  editor.drawing_store.Cell(editor.active_drawing, cell.row, cell.column) = mark.saved_glyph;
+  editor.document.SetCell(editor.active_drawing, cell.row, cell.column, mark.saved_glyph);
   if (editor.view_origin == mark.origin) DrawCell(editor, mark.saved_glyph, mark.cell.column, mark.cell.row);
 }
 
@@ -65,12 +65,11 @@ enum class Clear : uint8_t { Keep, ClearDrawing };
 void TakeArea(Editor& editor, Extents extents, Clear clear) {
   const DrawingCell mark = MarkDrawingCell(editor);
   if (!FitsInDrawing(editor, mark, extents)) return;
-  CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
+  Document& document = editor.document;
   for (int column = 0; column <= extents.columns; ++column) {
     for (int row = 0; row <= extents.rows; ++row) {
-      GlyphCode& cell = drawing.At(mark.row + row, mark.column + column);
-      editor.area_buffer.At(row, column) = cell;
-      if (clear == Clear::ClearDrawing) cell = 0;
+      editor.area_buffer.At(row, column) = document.Cell(editor.active_drawing, mark.row + row, mark.column + column);
+      if (clear == Clear::ClearDrawing) document.SetCell(editor.active_drawing, mark.row + row, mark.column + column, 0);
     }
   }
 }
@@ -127,9 +126,8 @@ Resume EraseArea(Editor& editor) {
     // cursor placed elsewhere.
     const int last_row = std::min(cursor.row, kLastRow);
     const int last_column = std::min(cursor.column, kDrawingColumns - 1);
-    CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
     for (int column = mark.column; column <= last_column; ++column) {
-      for (int row = mark.row; row <= last_row; ++row) drawing.At(row, column) = 0;
+      for (int row = mark.row; row <= last_row; ++row) editor.document.SetCell(editor.active_drawing, row, column, 0);
     }
     RepaintWindow(editor);
   }
@@ -140,14 +138,15 @@ Resume PasteArea(Editor& editor) {
   editor.saved_cursor_cell = editor.cursor_cell;
   const Extents extents{editor.area_extent.rows, editor.area_extent.columns};
   const DrawingCell first = CursorDrawingCell(editor);
-  CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
   if (extents.Valid() && FitsInDrawing(editor, first, extents)) {
     for (int column = 0; column <= extents.columns; ++column) {
       for (int row = 0; row <= extents.rows; ++row) {
-        drawing.At(first.row + row, first.column + column) = editor.area_buffer.At(row, column);
+        editor.document.SetCell(editor.active_drawing, first.row + row, first.column + column,
+                                editor.area_buffer.At(row, column));
       }
     }
   }
+  const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   // The part of the rectangle inside the window, repainted also when nothing was written.
   const Cell cursor = editor.cursor_cell;
   const int last_row = std::min<int>(cursor.row + std::max<int>(extents.rows, 0), kWindowLastRow);

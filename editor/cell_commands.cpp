@@ -17,8 +17,8 @@ Resume RunCellCommand(Editor& editor, CellCommand command) {
     case CellCommand::TransferPads: return TransferPads(editor);
     case CellCommand::EraseGlyphDefinition: return EraseGlyphDefinition(editor);
     case CellCommand::TogglePreview: return DrawingPreview(editor);
-    case CellCommand::UndoStep: return StepDrawingHistory(editor, HistoryDirection::Back);
-    case CellCommand::RedoStep: return StepDrawingHistory(editor, HistoryDirection::Forward);
+    case CellCommand::UndoStep: return StepDocumentHistory(editor, HistoryDirection::Back);
+    case CellCommand::RedoStep: return StepDocumentHistory(editor, HistoryDirection::Forward);
   }
   return Resume::LoopTop;
 }

@@ -67,7 +67,7 @@ void DrawCell(Editor& editor, int code, int column, int row) {
   std::span<const uint16_t> block;
   if (IsBlank(code)) {
     block = CellSpan(editor.blank_cell_block);
-  } else if (!GlyphSets::HasGlyph(code)) {
+  } else if (!GlyphLookup::HasGlyph(code)) {
     block = kBadCellBlock;
   } else {
     block = LoadGlyphBlock(editor, code);
@@ -108,8 +108,11 @@ void DrawGlyphText(Editor& editor, std::string_view text, int column, int row) {
 void DrawPromptLine(Editor& editor) { DrawGlyphText(editor, editor.prompt_line, 0, 24); }
 
 void ApplyMonitorColours(Editor& editor, ScreenMode mode) {
-  if (editor.settings.monitor_type != "C") return;
-  Screen& screen = editor.screen();
+  ApplyMonitorColours(editor.screen(), editor.settings.monitor_type, mode);
+}
+
+void ApplyMonitorColours(Screen& screen, std::string_view monitor_type, ScreenMode mode) {
+  if (monitor_type != "C") return;
   screen.SetPalette(0, 1);
   screen.SetPalette(mode == ScreenMode::Graphics320 ? 3 : 1, 15);
 }

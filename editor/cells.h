@@ -17,7 +17,7 @@ CellRows BadCellRows();
 // asks for a thousand of them.
 inline CellRows CellRowsFor(const Editor& editor, int code) {
   if (code == 0 || code == 32) return CellRows{editor.blank_cell_block.data() + 2, 1};
-  if (!GlyphSets::HasGlyph(code)) return BadCellRows();
+  if (!GlyphLookup::HasGlyph(code)) return BadCellRows();
   return CellRows{editor.glyphs.CellPicture(code), 1};
 }
 // Cells side by side from (column, row), each as DrawCell would draw it on its own; the
@@ -36,5 +36,7 @@ void DrawGlyphText(Editor& editor, std::string_view text, int column, int row);
 void DrawPromptLine(Editor& editor);
 // Blue background and bright white foreground for a colour monitor; nothing otherwise.
 void ApplyMonitorColours(Editor& editor, ScreenMode mode);
+// The same for a screen in `mode` and a monitor type ("C" for a colour monitor).
+void ApplyMonitorColours(Screen& screen, std::string_view monitor_type, ScreenMode mode);
 
 }  // namespace korvidex

@@ -30,14 +30,18 @@ Outcome FromCommand(Resume resume) { return resume == Resume::LoopTop ? kContinu
 constexpr int kLastPaletteRow = 20;
 constexpr int kLastPaletteColumn = 3;
 
-GlyphCode& CursorDrawingCell(Editor& editor) {
-  return editor.drawing_store.Cell(editor.active_drawing, editor.view_origin.row + editor.cursor_cell.row,
-                                   editor.view_origin.column + editor.cursor_cell.column);
+GlyphCode CursorCode(const Editor& editor) {
+  return editor.document.Cell(editor.active_drawing, editor.view_origin.row + editor.cursor_cell.row,
+                              editor.view_origin.column + editor.cursor_cell.column);
+}
+
+void StoreAtCursor(Editor& editor, GlyphCode code) {
+  editor.document.SetCell(editor.active_drawing, editor.view_origin.row + editor.cursor_cell.row,
+                          editor.view_origin.column + editor.cursor_cell.column, code);
 }
 
 GlyphCode WindowCellCode(const Editor& editor, int column, int row) {
-  return editor.drawing_store.Cell(editor.active_drawing, editor.view_origin.row + row,
-                                   editor.view_origin.column + column);
+  return editor.document.Cell(editor.active_drawing, editor.view_origin.row + row, editor.view_origin.column + column);
 }
 
 void SetColumn(Editor& editor, int column) { editor.cursor_cell.column = static_cast<int16_t>(column); }
@@ -210,10 +214,10 @@ void MoveCursor(Editor& editor, Step2D delta) {
 void KeypadDrawing(Editor& editor, KeyText key) {
   const Direction heading = DirectionOf(key);
   if (heading != Direction::None) {
-    GlyphCode start_code = CursorDrawingCell(editor);
+    GlyphCode start_code = CursorCode(editor);
     TakeLineStyle(editor);
     if (editor.palette_cursor.column == 2) start_code = 0;
-    const bool blank_going_left = heading == Direction::Left && CursorDrawingCell(editor) == 32;
+    const bool blank_going_left = heading == Direction::Left && CursorCode(editor) == 32;
     if (!blank_going_left) {
       // A page move ends the key: nothing stored, the heading and the flag kept.
       if (PageAtEdge(editor, heading)) return;
@@ -227,19 +231,19 @@ void KeypadDrawing(Editor& editor, KeyText key) {
         if (InWindow(editor.cursor_cell.column + delta.columns, editor.cursor_cell.row + delta.rows)) {
           const TurnPieces pieces =
               TurnFor(heading, previous, editor.line_style.offset, editor.line_style.adjustment);
-          CursorDrawingCell(editor) = static_cast<GlyphCode>(pieces.corner);
+          StoreAtCursor(editor, static_cast<GlyphCode>(pieces.corner));
           DrawCell(editor, pieces.corner, editor.cursor_cell.column, editor.cursor_cell.row);
           MoveCursor(editor, delta);
-          CursorDrawingCell(editor) = static_cast<GlyphCode>(pieces.next);
+          StoreAtCursor(editor, static_cast<GlyphCode>(pieces.next));
         }
       } else if (previous == heading && MayExtend(editor, heading)) {
-        const GlyphCode code = CursorDrawingCell(editor);
+        const GlyphCode code = CursorCode(editor);
         MoveCursor(editor, delta);
-        CursorDrawingCell(editor) = code;
+        StoreAtCursor(editor, code);
       }
     }
   }
-  DrawCell(editor, CursorDrawingCell(editor), editor.cursor_cell.column, editor.cursor_cell.row);
+  DrawCell(editor, CursorCode(editor), editor.cursor_cell.column, editor.cursor_cell.row);
   editor.last_direction = key;
   editor.line_style.line_flag = 0;
 }
@@ -315,14 +319,13 @@ Outcome AreaCommandIfMarked(Editor& editor, CellCommand command) {
 }
 
 Outcome OtherKey(Editor& editor, KeyText key, uint8_t shift_state) {
-  GlyphCode& cell = CursorDrawingCell(editor);
   const int palette_column = editor.palette_cursor.column;
   const GlyphCode selected = editor.palette_cursor.SelectedCode();
   if (key.IsCharacter()) {
     switch (key.Char()) {
       case key::kEnter:
         if ((shift_state & shift::kCtrl) == 0) {
-          cell = selected;
+          StoreAtCursor(editor, selected);
           DrawPaletteEntry(editor, selected, editor.palette_cursor.row);
         }
         return kContinue;
@@ -351,25 +354,25 @@ Outcome OtherKey(Editor& editor, KeyText key, uint8_t shift_state) {
     case key::kPgUp: PaletteUp(editor); return kContinue;
     case key::kAltR:
       VariantAdvance(editor);
-      cell = static_cast<GlyphCode>(selected + editor.variant_counter);
+      StoreAtCursor(editor, static_cast<GlyphCode>(selected + editor.variant_counter));
       return kContinue;
-    case key::kAltW: VariantAdvance(editor); cell = GroupVariant(editor, 132, 216, 392); return kContinue;
-    case key::kAltE: VariantAdvance(editor); cell = GroupVariant(editor, 136, 220, 396); return kContinue;
-    case key::kAltT: VariantAdvance(editor); cell = GroupVariant(editor, 140, 224, 400); return kContinue;
+    case key::kAltW: VariantAdvance(editor); StoreAtCursor(editor, GroupVariant(editor, 132, 216, 392)); return kContinue;
+    case key::kAltE: VariantAdvance(editor); StoreAtCursor(editor, GroupVariant(editor, 136, 220, 396)); return kContinue;
+    case key::kAltT: VariantAdvance(editor); StoreAtCursor(editor, GroupVariant(editor, 140, 224, 400)); return kContinue;
     case key::kAltG:
       VariantAdvance(editor);
       if (palette_column == 0 || palette_column == 3) {
         editor.variant_counter = 0;
-        cell = 131;
+        StoreAtCursor(editor, 131);
       } else {
-        cell = static_cast<GlyphCode>(228 + editor.variant_counter);
+        StoreAtCursor(editor, static_cast<GlyphCode>(228 + editor.variant_counter));
       }
       return kContinue;
-    case key::kAltX: VariantAdvance(editor); cell = GroupVariant(editor, 212, 212, 392); return kContinue;
-    case key::kAltC: editor.copied_cell = cell; return kContinue;
+    case key::kAltX: VariantAdvance(editor); StoreAtCursor(editor, GroupVariant(editor, 212, 212, 392)); return kContinue;
+    case key::kAltC: editor.copied_cell = CursorCode(editor); return kContinue;
     case key::kAltP:
-      cell = editor.copied_cell;
-      DrawCell(editor, cell, editor.cursor_cell.column, editor.cursor_cell.row);
+      StoreAtCursor(editor, editor.copied_cell);
+      DrawCell(editor, editor.copied_cell, editor.cursor_cell.column, editor.cursor_cell.row);
       return kContinue;
     case key::kDel: return AreaCommandIfMarked(editor, CellCommand::EraseArea);
     case key::kHome: SetColumn(editor, 2); return kContinue;
@@ -396,9 +399,8 @@ Outcome HandleKey(Editor& editor, KeyText key, uint8_t shift_state, GlyphCode cu
   DrawCell(editor, WindowCellCode(editor, 1, cursor.row), 1, cursor.row);
 
   if (key.Is(key::kSpace)) {
-    GlyphCode& cell = CursorDrawingCell(editor);
-    const GlyphCode previous = cell;
-    cell = 32;
+    const GlyphCode previous = CursorCode(editor);
+    StoreAtCursor(editor, 32);
     DrawCell(editor, 32, cursor.column, cursor.row);
     const bool text_before = previous == 0 || (previous >= 32 && previous <= 126);
     if (text_before && cursor.column < kWindowLastColumn) SetColumn(editor, cursor.column + 1);
@@ -419,7 +421,7 @@ Outcome HandleKey(Editor& editor, KeyText key, uint8_t shift_state, GlyphCode cu
   }
 
   if (key.IsCharacter() && key.Char() >= 33 && key.Char() <= 127) {
-    CursorDrawingCell(editor) = static_cast<GlyphCode>(key.Char());
+    StoreAtCursor(editor, static_cast<GlyphCode>(key.Char()));
     DrawCell(editor, key.Char(), cursor.column, cursor.row);
     if (cursor.column < kWindowLastColumn) {
       SetColumn(editor, cursor.column + 1);
@@ -456,15 +458,16 @@ Resume CommandLoop(Editor& editor) {
   Machine& machine = editor.machine;
   KeyRoute route;
   for (;;) {
-    // Each pass ends a step of the undo history, and the pictures of bitmap mode are gone.
-    editor.drawing_history.RecordStep(editor);
+    // Each pass ends the command of the pass before in the undo history, and the pictures of
+    // bitmap mode are gone.
+    EndCommand(editor);
     editor.screen_history.Restart();
     KeepCursorInWindow(editor);
     const Cell cursor = editor.cursor_cell;
     DrawCell(editor, 9, cursor.column, 1);
     DrawCell(editor, 10, 1, cursor.row);
 
-    const GlyphCode cursor_code = CursorDrawingCell(editor);
+    const GlyphCode cursor_code = CursorCode(editor);
     const GlyphCode selected = editor.palette_cursor.SelectedCode();
     KeyText key;
     uint8_t shift_state = 0;

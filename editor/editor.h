@@ -5,13 +5,14 @@
 #include <functional>
 #include <string>
 
+#include "core/document.h"
 #include "core/drawing_store.h"
 #include "core/glyph_sets.h"
 #include "core/keyboard.h"
 #include "core/screen.h"
 #include "editor/history.h"
+#include "editor/net_status.h"
 #include "editor/resume.h"
-#include "editor/saved_work.h"
 #include "editor/settings.h"
 #include "platform/machine.h"
 
@@ -51,9 +52,6 @@ struct AreaMark {
   Cell cell{1, 1};
   ViewOrigin origin{1, 1};
   GlyphCode saved_glyph = 32;
-  // The drawing the mark glyph was just stored in, until the undo history has taken it in
-  // as no step of its own; -1 otherwise.
-  int16_t drawing = -1;
   int DrawingRow() const { return origin.row + cell.row; }
   int DrawingColumn() const { return origin.column + cell.column; }
 };
@@ -116,8 +114,6 @@ struct CloseRequestState {
   bool questions_from_close = false;  // and a close raised them
 };
 
-inline constexpr int kHighestInstalledStart = 380;
-
 // Which loop the program driver runs, for the status line.
 enum class StatusMode : uint8_t { None, Character, Bitmap, Edit };
 
@@ -135,6 +131,7 @@ struct ProgramStatus {
   uint64_t drive_writes_seen = 0;
   uint64_t print_failures_seen = 0;
   std::string published;
+  mutable NetStatus nets;  // the net under the cursor, worked out again when the drawing changes
 };
 
 // All program state, allocated once when the program starts and kept for the run.
@@ -146,10 +143,12 @@ struct Editor {
   Machine& machine;
   Screen& screen() { return machine.screen; }
 
-  // Glyph sets and drawings.
-  GlyphSets glyphs;
-  DrawingStore drawing_store;
-  std::array<std::string, kDrawingCount> drawing_names{"hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp", "hlp"};
+  // The main glyph set, and the document: the drawings with their names, the user glyph set
+  // and HighestInstalledCode.
+  GlyphSet main_glyphs{GlyphSetId::Main};
+  Document document;
+  // Glyph lookup over the main set and the document's user set.
+  const GlyphLookup glyphs{main_glyphs, document.UserGlyphSet()};
   int active_drawing = 0;
   int column_limit = kLargeColumnLimit;
   ViewOrigin view_origin;
@@ -157,7 +156,6 @@ struct Editor {
   AreaMark area_mark;
   AreaExtent area_extent;
   std::array<uint16_t, kCellImageColumns * kCellImageRows * kCellImageWords> cell_image_table{};
-  int16_t highest_installed_code = kHighestInstalledStart;
 
   // Start-up answers and settings.
   Settings settings;
@@ -191,16 +189,19 @@ struct Editor {
   // Error handling.
   ErrorHandlerState error_handler;
 
-  // Unsaved work: the baseline it is measured against, and whether the user character file
-  // failed to load at start-up (so that it is kept aside before it is replaced).
-  SavedWork saved_work;
+  // Unsaved work: the document as it was last saved or loaded (or when the start-up
+  // questions ended), and whether the user character file failed to load at start-up (so
+  // that it is kept aside before it is replaced).
+  Document saved_baseline;
   bool user_set_load_failed = false;
   // Called once when the start-up questions are done and the sets are loaded, before the
   // editor screen is first drawn; the command line restores recovered work here.
   std::function<void(Editor&)> after_startup;
-  // Undo and redo: of the drawings in every mode, of the screen pictures in bitmap mode.
-  DrawingHistory drawing_history;
+  // Undo and redo: of the document in every mode, of the screen pictures in bitmap mode;
+  // and what the command running now is to the document's history.
+  DocumentHistory document_history;
   ScreenHistory screen_history;
+  CommandKind running_command = CommandKind::Step;
 
   // Window close requests.
   CloseRequestState close_request;

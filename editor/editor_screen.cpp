@@ -30,7 +30,7 @@ Resume RedrawEditorScreen(Editor& editor) {
   for (int row = kWindowFirstRow; row <= kWindowLastRow; ++row) DrawLeftRulerCell(editor, row);
   DrawPaletteColumn(editor);
 
-  editor.prompt_line = editor.drawing_names[editor.active_drawing];
+  editor.prompt_line = editor.document.Name(editor.active_drawing);
   editor.prompt_line += ' ';
   editor.prompt_line += kKeyLabels;
   DrawPromptLine(editor);

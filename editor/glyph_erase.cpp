@@ -43,9 +43,9 @@ Answer AskErase(Editor& editor) {
 Resume EraseGlyphDefinition(Editor& editor) {
   editor.saved_cursor_cell = editor.cursor_cell;
   const Cell cursor = editor.cursor_cell;
-  GlyphCode& cell = editor.drawing_store.Cell(editor.active_drawing, editor.view_origin.row + cursor.row,
-                                              editor.view_origin.column + cursor.column);
-  const GlyphCode code = cell;
+  const int row = editor.view_origin.row + cursor.row;
+  const int column = editor.view_origin.column + cursor.column;
+  const GlyphCode code = editor.document.Cell(editor.active_drawing, row, column);
   ShowCodeDisplay(editor, code);
   FrameMessageBox(editor);
   DrawGlyphText(editor, "erase character(y/n) ", kPromptColumn, kPromptRow);
@@ -55,8 +55,8 @@ Resume EraseGlyphDefinition(Editor& editor) {
   if (AskErase(editor) == Answer::Erase && code >= kFirstUserCode && code <= kLastUserCode) {
     editor.cursor_cell = editor.saved_cursor_cell;
     DrawCell(editor, 0, cursor.column, cursor.row);
-    cell = 0;
-    editor.glyphs.SetImage(code, GlyphImage{});
+    editor.document.SetCell(editor.active_drawing, row, column, 0);
+    editor.document.SetUserGlyph(code, GlyphImage{});
   }
   DrawGlyphText(editor, "10ex", 36, 24);
   editor.cursor_cell = editor.saved_cursor_cell;

@@ -2,7 +2,10 @@
 
 #include <algorithm>
 #include <cstring>
+#include <optional>
 #include <span>
+#include <string>
+#include <utility>
 
 #include "editor/editor.h"
 
@@ -10,8 +13,10 @@ namespace korvidex {
 
 namespace {
 
-// A change's `where`: the kind of value in the top bits, then the drawing and the place.
-enum class Kind : uint32_t { Cell = 0, UserGlyphRow = 1, NameCharacter = 2, NameLength = 3, HighestInstalled = 4 };
+// A change's `where`: the kind of value in the top bits, then the drawing and the place. A
+// name is kept as its length and every character it had before or has after (0 where it has
+// none), so that it comes back whole.
+enum class Kind : uint32_t { Cell = 0, UserGlyphWord = 1, NameCharacter = 2, NameLength = 3, HighestInstalled = 4 };
 
 constexpr int kKindShift = 28;
 constexpr int kDrawingShift = 16;
@@ -27,187 +32,143 @@ constexpr int PlaceOf(uint32_t where) { return static_cast<int>(where & kPlaceMa
 
 static_assert(kDrawingWords <= kPlaceMask + 1 && kSetWords <= kPlaceMask + 1);
 
-uint16_t Bits(GlyphCode code) { return static_cast<uint16_t>(code); }
-GlyphCode Code(uint16_t bits) { return static_cast<GlyphCode>(bits); }
-
-// Runs of this many values are compared at once; only a run that differs is looked into.
-constexpr int kRun = 64;
-
-// Setting the mark stores the mark glyph in the drawing, but it is no step: the history
-// takes the glyph into its kept state as it stands, so that a step that later takes the mark
-// away puts it back when undone.
-void TakeInNewMark(Editor& editor, std::array<GlyphCode, kDrawingWords>& kept, int drawing) {
-  AreaMark& mark = editor.area_mark;
-  if (mark.drawing != drawing) return;
-  mark.drawing = -1;
-  if (mark.DrawingRow() < 0 || mark.DrawingRow() > kLastRow || mark.DrawingColumn() < 0 ||
-      mark.DrawingColumn() >= kDrawingColumns) {
-    return;
+Kind KindOf(PlaceKind kind) {
+  switch (kind) {
+    case PlaceKind::Cell: return Kind::Cell;
+    case PlaceKind::UserGlyphWord: return Kind::UserGlyphWord;
+    case PlaceKind::HighestInstalledCode: return Kind::HighestInstalled;
+    case PlaceKind::Name: break;
   }
-  const size_t index = static_cast<size_t>(mark.DrawingRow() + kDrawingRows * mark.DrawingColumn());
-  const GlyphCode now = editor.drawing_store.drawings[drawing].cells[index];
-  if (now == kMarkGlyph) kept[index] = now;
+  return Kind::NameLength;
 }
+
+std::optional<Place> PlaceOfChange(uint32_t where) {
+  switch (KindOf(where)) {
+    case Kind::Cell: return Place{PlaceKind::Cell, DrawingOf(where), PlaceOf(where)};
+    case Kind::UserGlyphWord: return Place{PlaceKind::UserGlyphWord, 0, PlaceOf(where)};
+    case Kind::HighestInstalled: return Place{PlaceKind::HighestInstalledCode, 0, 0};
+    case Kind::NameCharacter:
+    case Kind::NameLength: break;
+  }
+  return std::nullopt;
+}
+
+// A name as a step's changes give it back.
+struct NameInStep {
+  bool written = false;
+  std::string text;
+  size_t length = 0;
+};
 
 }  // namespace
 
-DrawingHistory::DrawingHistory() : state_(std::make_unique<State>()) {}
+DocumentHistory::DocumentHistory() : kept_(std::make_unique<Document>()) {}
 
-void DrawingHistory::CopyState(const Editor& editor) {
-  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    state_->drawings.drawings[drawing] = editor.drawing_store.drawings[drawing];
-    state_->names[drawing] = editor.drawing_names[drawing];
+void DocumentHistory::EndCommand(Document& document, CommandKind kind) {
+  if (kind == CommandKind::Step) {
+    RecordStep(document);
+  } else {
+    TakeIn(document);
   }
-  state_->user_glyphs = editor.glyphs.UserSet();
-  state_->highest_installed_code = editor.highest_installed_code;
 }
 
-void DrawingHistory::TakeStart(Editor& editor) {
-  CopyState(editor);
-  editor.area_mark.drawing = -1;
-  changes_.Clear();
+void DocumentHistory::TakeIn(Document& document) {
+  if (!has_start_) changes_.Clear();
   has_start_ = true;
+  *kept_ = document;
+  kept_->ForgetWritten();
+  document.ForgetWritten();
 }
 
-void DrawingHistory::TakeIn(const Editor& editor) {
-  if (has_start_) CopyState(editor);
-}
-
-void DrawingHistory::RecordCells(Editor& editor, int drawing) {
-  const std::array<GlyphCode, kDrawingWords>& cells = editor.drawing_store.drawings[drawing].cells;
-  std::array<GlyphCode, kDrawingWords>& kept = state_->drawings.drawings[drawing].cells;
-  TakeInNewMark(editor, kept, drawing);
-  for (int start = 0; start < kDrawingWords; start += kRun) {
-    const int length = std::min(kRun, kDrawingWords - start);
-    if (std::memcmp(&cells[start], &kept[start], sizeof(GlyphCode) * static_cast<size_t>(length)) == 0) continue;
-    for (int index = start; index < start + length; ++index) {
-      if (cells[index] == kept[index]) continue;
-      changes_.Record(Change{Where(Kind::Cell, drawing, index), Bits(kept[index]), Bits(cells[index])});
-      kept[index] = cells[index];
-    }
-  }
-}
-
-// Characters first, the length last: a redo writes the new characters and then cuts the
-// name to its length; an undo sets the old length first and then puts back the characters.
-// A character that a name does not have is recorded as 0.
-void DrawingHistory::RecordName(const std::string& name, int drawing) {
-  std::string& kept = state_->names[drawing];
-  if (name == kept) return;
-  const size_t longest = std::max(name.size(), kept.size());
-  for (size_t position = 0; position < longest && position <= kPlaceMask; ++position) {
-    const uint8_t before = position < kept.size() ? static_cast<uint8_t>(kept[position]) : 0;
-    const uint8_t after = position < name.size() ? static_cast<uint8_t>(name[position]) : 0;
-    if (before != after) {
-      changes_.Record(Change{Where(Kind::NameCharacter, drawing, static_cast<int>(position)), before, after});
-    }
-  }
-  changes_.Record(Change{Where(Kind::NameLength, drawing, 0), static_cast<uint16_t>(kept.size()),
-                         static_cast<uint16_t>(name.size())});
-  kept = name;
-}
-
-void DrawingHistory::RecordGlyphs(const GlyphSets& glyphs) {
-  const GlyphSetStorage& set = glyphs.UserSet();
-  GlyphSetStorage& kept = state_->user_glyphs;
-  for (int start = 0; start < kSetWords; start += kRun) {
-    if (std::memcmp(&set[start], &kept[start], sizeof(uint16_t) * kRun) == 0) continue;
-    for (int index = start; index < start + kRun; ++index) {
-      if (set[index] == kept[index]) continue;
-      changes_.Record(Change{Where(Kind::UserGlyphRow, 0, index), kept[index], set[index]});
-      kept[index] = set[index];
-    }
-  }
-}
-
-void DrawingHistory::RecordStep(Editor& editor) {
-  if (!has_start_) {
-    TakeStart(editor);
+void DocumentHistory::Record(const Document& document, const Place& place) {
+  if (place.kind != PlaceKind::Name) {
+    changes_.Record(Change{Where(KindOf(place.kind), place.drawing, place.index), kept_->Value(place), document.Value(place)});
     return;
   }
-  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    RecordCells(editor, drawing);
-    RecordName(editor.drawing_names[drawing], drawing);
+  // Characters first, the length last.
+  const std::string& before = kept_->Name(place.drawing);
+  const std::string& after = document.Name(place.drawing);
+  const size_t longest = std::min<size_t>(std::max(before.size(), after.size()), kPlaceMask + 1);
+  for (size_t position = 0; position < longest; ++position) {
+    const uint8_t was = position < before.size() ? static_cast<uint8_t>(before[position]) : 0;
+    const uint8_t is = position < after.size() ? static_cast<uint8_t>(after[position]) : 0;
+    changes_.Record(Change{Where(Kind::NameCharacter, place.drawing, static_cast<int>(position)), was, is});
   }
-  RecordGlyphs(editor.glyphs);
-  if (editor.highest_installed_code != state_->highest_installed_code) {
-    changes_.Record(Change{Where(Kind::HighestInstalled, 0, 0), Bits(state_->highest_installed_code),
-                           Bits(editor.highest_installed_code)});
-    state_->highest_installed_code = editor.highest_installed_code;
-  }
-  changes_.EndStep();
+  changes_.Record(Change{Where(Kind::NameLength, place.drawing, 0), static_cast<uint16_t>(std::min(before.size(), longest)),
+                         static_cast<uint16_t>(std::min(after.size(), longest))});
 }
 
-void DrawingHistory::Apply(Editor& editor, const Change& change, uint16_t value, HistoryMove& move) {
-  const int drawing = DrawingOf(change.where);
-  const int place = PlaceOf(change.where);
-  switch (KindOf(change.where)) {
-    case Kind::Cell:
-      editor.drawing_store.drawings[drawing].cells[place] = Code(value);
-      state_->drawings.drawings[drawing].cells[place] = Code(value);
-      if (move.drawing < 0) {
-        move.drawing = drawing;
-        move.row = place % kDrawingRows;
-        move.column = place / kDrawingRows;
-      }
-      break;
-    case Kind::UserGlyphRow: {
-      const int code = kFirstUserCode + place % kGlyphsPerSet;
-      GlyphImage image = editor.glyphs.Image(code);
-      image[static_cast<size_t>(place / kGlyphsPerSet)] = value;
-      editor.glyphs.SetImage(code, image);
-      state_->user_glyphs[place] = value;
-      break;
+void DocumentHistory::RecordStep(Document& document) {
+  if (!has_start_) {
+    TakeIn(document);
+    return;
+  }
+  // A command that wrote but changed nothing is no step.
+  bool changed = false;
+  for (int part = 0; part < kDocumentParts && !changed; ++part) changed = Differs(*kept_, document, part);
+  if (changed) {
+    for (int part = 0; part < kDocumentParts; ++part) {
+      Diff(*kept_, document, part, DiffScope::ChangesAndWrites, [&](const Place& place) {
+        Record(document, place);
+        kept_->Take(document, place);
+        return true;
+      });
     }
-    case Kind::NameCharacter:
-      // Characters a name does not have are left to its length.
-      for (std::string* name : {&editor.drawing_names[drawing], &state_->names[drawing]}) {
-        if (value == 0) continue;
-        if (name->size() <= static_cast<size_t>(place)) name->resize(static_cast<size_t>(place) + 1, ' ');
-        (*name)[static_cast<size_t>(place)] = static_cast<char>(value);
-      }
-      move.names_changed = true;
-      break;
-    case Kind::NameLength:
-      editor.drawing_names[drawing].resize(value, ' ');
-      state_->names[drawing].resize(value, ' ');
-      move.names_changed = true;
-      break;
-    case Kind::HighestInstalled:
-      editor.highest_installed_code = Code(value);
-      state_->highest_installed_code = Code(value);
-      break;
+    changes_.EndStep();
   }
+  document.ForgetWritten();
 }
 
-HistoryMove DrawingHistory::Move(Editor& editor, HistoryDirection direction) {
+HistoryMove DocumentHistory::Move(Document& document, HistoryDirection direction) {
   // Whatever changed since the last step is a step of its own, taken back first.
-  RecordStep(editor);
+  RecordStep(document);
+  const bool back = direction == HistoryDirection::Back;
+  const std::optional<StepChanges> step = back ? changes_.Undo() : changes_.Redo();
   HistoryMove move;
-  if (direction == HistoryDirection::Back) {
-    const std::optional<StepChanges> step = changes_.Undo();
-    if (!step) return move;
-    move.moved = true;
-    // Taken back last to first; the first cell of the step is met last, so it is noted apart.
-    for (uint64_t index = step->first + step->count; index-- > step->first;) {
-      HistoryMove ignored;
-      Apply(editor, changes_.At(index), changes_.At(index).before, ignored);
-      move.names_changed = move.names_changed || ignored.names_changed;
-      if (ignored.drawing >= 0) {
-        move.drawing = ignored.drawing;
-        move.row = ignored.row;
-        move.column = ignored.column;
+  if (!step) return move;
+  move.moved = true;
+  // Every place comes once in a step, so the order it is written back in does not matter.
+  std::array<NameInStep, kDrawingCount> names;
+  bool shows_change = false;
+  for (uint64_t index = step->first; index < step->first + step->count; ++index) {
+    const Change& change = changes_.At(index);
+    const uint16_t value = back ? change.before : change.after;
+    const int drawing = DrawingOf(change.where);
+    if (const std::optional<Place> place = PlaceOfChange(change.where)) {
+      document.SetValue(*place, value);
+      kept_->SetValue(*place, value);
+      // The cell shown is the step's first that changed, or else its first.
+      if (place->kind == PlaceKind::Cell && (move.drawing < 0 || (!shows_change && change.before != change.after))) {
+        shows_change = change.before != change.after;
+        move.drawing = drawing;
+        move.row = place->index % kDrawingRows;
+        move.column = place->index / kDrawingRows;
       }
-    }
-  } else {
-    const std::optional<StepChanges> step = changes_.Redo();
-    if (!step) return move;
-    move.moved = true;
-    for (uint64_t index = step->first; index < step->first + step->count; ++index) {
-      Apply(editor, changes_.At(index), changes_.At(index).after, move);
+    } else if (KindOf(change.where) == Kind::NameCharacter) {
+      std::string& text = names[drawing].text;
+      const auto position = static_cast<size_t>(PlaceOf(change.where));
+      if (text.size() <= position) text.resize(position + 1, ' ');
+      text[position] = static_cast<char>(value);
+    } else {
+      names[drawing].written = true;
+      names[drawing].length = value;
     }
   }
+  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
+    NameInStep& name = names[drawing];
+    if (!name.written) continue;
+    name.text.resize(name.length, ' ');
+    document.SetName(drawing, name.text);
+    kept_->SetName(drawing, name.text);
+    move.names_changed = true;
+  }
+  // What the move wrote is the history's own doing, no step.
+  document.ForgetWritten();
   return move;
+}
+
+void EndCommand(Editor& editor) {
+  editor.document_history.EndCommand(editor.document, std::exchange(editor.running_command, CommandKind::Step));
 }
 
 // ---- Screen pictures ----

@@ -6,15 +6,15 @@ void MarkCorner(Editor& editor) {
   AreaMark& mark = editor.area_mark;
   mark.cell = editor.cursor_cell;
   mark.origin = editor.view_origin;
-  GlyphCode& cell = editor.drawing_store.Cell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn());
-  mark.saved_glyph = cell;
-  mark.drawing = static_cast<int16_t>(editor.active_drawing);
-  cell = kMarkGlyph;
+  mark.saved_glyph = editor.document.Cell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn());
+  editor.document.SetCell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn(), kMarkGlyph);
+  // The mark glyph alone is no step to undo.
+  editor.running_command = CommandKind::Mark;
 }
 
 bool MarkIsSet(const Editor& editor) {
   const AreaMark& mark = editor.area_mark;
-  return editor.drawing_store.Cell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn()) == kMarkGlyph;
+  return editor.document.Cell(editor.active_drawing, mark.DrawingRow(), mark.DrawingColumn()) == kMarkGlyph;
 }
 
 }  // namespace korvidex

@@ -87,7 +87,7 @@ void ShowErrorMessage(Editor& editor, int code) {
 }
 
 void RestoreUnderMessageBox(Editor& editor) {
-  const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
+  const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   const ViewOrigin origin = editor.view_origin;
   for (int column = kBoxFirstColumn; column <= kBoxLastColumn; ++column) {
     for (int row = kBoxFirstRow; row <= kBoxLastRow; ++row) {

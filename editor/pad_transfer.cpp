@@ -13,12 +13,11 @@ constexpr int kPromptColumn = 10;
 constexpr int kTargetEchoColumn = 26;  // over the prompt's "-"
 
 void CopyPads(Editor& editor) {
-  const CellGrid& source = editor.drawing_store.drawings[editor.active_drawing];
-  CellGrid& target = editor.drawing_store.drawings[editor.pad_target];
+  const CellGrid& source = editor.document.Drawing(editor.active_drawing);
   for (int row = 1; row <= kLastRow; ++row) {
     for (int column = 1; column <= editor.column_limit; ++column) {
       const GlyphCode code = source.At(row, column);
-      if (IsPadGlyph(code)) target.At(row, column) = code;
+      if (IsPadGlyph(code)) editor.document.SetCell(editor.pad_target, row, column, code);
     }
     ShowCodeDisplay(editor, row);
   }

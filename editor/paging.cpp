@@ -15,7 +15,7 @@ bool Electronics(const Editor& editor) { return editor.main_set_letter == "E"; }
 
 // Only the name is drawn; the key labels behind it stay as they are.
 void DrawDrawingName(Editor& editor) {
-  editor.prompt_line = editor.drawing_names[editor.active_drawing];
+  editor.prompt_line = editor.document.Name(editor.active_drawing);
   DrawPromptLine(editor);
 }
 
@@ -61,7 +61,7 @@ void DrawLeftRulerCell(Editor& editor, int row) {
 }
 
 void DrawWindowRow(Editor& editor, int row) {
-  const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
+  const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   // Along a drawing row the cells lie kDrawingRows apart.
   const GlyphCode* codes =
       &drawing.cells[static_cast<size_t>(editor.view_origin.row + row + kDrawingRows * (editor.view_origin.column + kWindowFirstColumn))];

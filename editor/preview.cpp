@@ -26,8 +26,8 @@ void LightPixel(PictureRows& bytes, int row_start, int pixel) {
 
 }  // namespace
 
-Quarters GlyphQuarters(const GlyphSets& glyphs, int code) {
-  if (!GlyphSets::HasGlyph(code)) return Quarters{true, true, true, true};
+Quarters GlyphQuarters(const GlyphLookup& glyphs, int code) {
+  if (!GlyphLookup::HasGlyph(code)) return Quarters{true, true, true, true};
   unsigned upper = 0;
   unsigned lower = 0;
   for (int row = 0; row < 4; ++row) upper |= glyphs.Row(code, row);
@@ -37,7 +37,7 @@ Quarters GlyphQuarters(const GlyphSets& glyphs, int code) {
 
 void DrawPreviewPicture(Editor& editor) {
   Screen& screen = editor.screen();
-  const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
+  const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   const int column_limit = std::clamp(editor.column_limit, 1, kLargeColumnLimit);
   const int width_px = 2 * column_limit + 1;
   const int row_bytes = (2 * width_px + 7) / 8;

@@ -15,7 +15,7 @@ struct Quarters {
 
 // Every code is looked up, 0 and 32 included; a code without a glyph (outside 0..8191) has
 // all four quarters lit, so that a damaged cell stands out in the picture.
-Quarters GlyphQuarters(const GlyphSets& glyphs, int code);
+Quarters GlyphQuarters(const GlyphLookup& glyphs, int code);
 
 // Draws the whole active drawing (rows 1..80, columns 1..ColumnLimit) as 2 x 2 pixels per
 // cell from pixel (16, 18), over the editor screen.

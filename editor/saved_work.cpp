@@ -4,29 +4,14 @@
 
 namespace korvidex {
 
-void MarkDrawingSaved(Editor& editor, int drawing) {
-  editor.saved_work.drawings[drawing] = editor.drawing_store.drawings[drawing];
-  editor.saved_work.names[drawing] = editor.drawing_names[drawing];
-}
+void MarkDrawingSaved(Editor& editor, int drawing) { TakePart(editor.saved_baseline, editor.document, drawing); }
 
-void MarkUserSetSaved(Editor& editor) {
-  editor.saved_work.user_glyph_set = editor.glyphs.UserSet();
-  editor.saved_work.highest_installed_code = editor.highest_installed_code;
-}
+void MarkUserSetSaved(Editor& editor) { TakePart(editor.saved_baseline, editor.document, kUserSetPart); }
 
 void MarkAllSaved(Editor& editor) {
-  for (int drawing = 0; drawing < kDrawingCount; ++drawing) MarkDrawingSaved(editor, drawing);
-  MarkUserSetSaved(editor);
+  for (int part = 0; part < kDocumentParts; ++part) TakePart(editor.saved_baseline, editor.document, part);
 }
 
-bool DrawingChanged(const Editor& editor, int drawing) {
-  return editor.saved_work.names[drawing] != editor.drawing_names[drawing] ||
-         editor.saved_work.drawings[drawing].cells != editor.drawing_store.drawings[drawing].cells;
-}
-
-bool UserSetChanged(const Editor& editor) {
-  return editor.saved_work.highest_installed_code != editor.highest_installed_code ||
-         editor.saved_work.user_glyph_set != editor.glyphs.UserSet();
-}
+DocumentParts UnsavedParts(const Editor& editor) { return PartsThatDiffer(editor.saved_baseline, editor.document); }
 
 }  // namespace korvidex

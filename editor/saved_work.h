@@ -1,36 +1,25 @@
 #pragma once
 
-#include <array>
-#include <cstdint>
-#include <string>
-
-#include "core/drawing_store.h"
-#include "core/glyph_sets.h"
+#include "core/document.h"
 
 namespace korvidex {
 
 struct Editor;
 
-// What the drawings and the user glyph set were when they were last saved or loaded (or when
-// the start-up questions ended). Work that differs from it is unsaved and is what a recovery
-// copy keeps; comparing contents rather than counting commands keeps the rule independent of
-// how a command changes a drawing.
-struct SavedWork {
-  std::array<CellGrid, kDrawingCount> drawings{};
-  std::array<std::string, kDrawingCount> names{};
-  GlyphSetStorage user_glyph_set{};
-  int16_t highest_installed_code = 0;
-};
+// The saved baseline, `Editor::saved_baseline`: the document as it was when each part was
+// last saved or loaded (or when the start-up questions ended). A part of the editor's
+// document that differs from it is unsaved, and is what a recovery copy keeps; comparing
+// contents rather than counting commands keeps the rule independent of how a command
+// changes a drawing.
 
-// The baseline taken again: of everything (start-up), of one drawing (after it was saved or
-// loaded), of the user glyph set (after it was saved).
+// The baseline taken again: of everything (start-up), of one drawing with its name (after
+// it was saved or loaded), of the user glyph set with HighestInstalledCode (after it was
+// saved).
 void MarkAllSaved(Editor& editor);
 void MarkDrawingSaved(Editor& editor, int drawing);
 void MarkUserSetSaved(Editor& editor);
 
-// Whether a drawing (cells or name) or the user set (glyphs or HighestInstalledCode) differs
-// from its baseline.
-bool DrawingChanged(const Editor& editor, int drawing);
-bool UserSetChanged(const Editor& editor);
+// The parts that differ from the baseline.
+DocumentParts UnsavedParts(const Editor& editor);
 
 }  // namespace korvidex

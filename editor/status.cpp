@@ -80,10 +80,13 @@ std::string StatusText(const Editor& editor) {
   };
   part(editor.status.notice);
   if (editor.status.mode == StatusMode::None) return text;
-  part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.drawing_names[static_cast<size_t>(editor.active_drawing)]);
+  part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.document.Name(static_cast<size_t>(editor.active_drawing)));
   const Cell cell = CursorWindowCell(editor);
-  part("col " + std::to_string(editor.view_origin.column + cell.column) + " row " +
-       std::to_string(editor.view_origin.row + cell.row));
+  const CellAt drawing_cell{editor.view_origin.row + cell.row, editor.view_origin.column + cell.column};
+  part("col " + std::to_string(drawing_cell.column) + " row " + std::to_string(drawing_cell.row));
+  const std::string net = editor.status.nets.Describe(editor.document.Drawing(editor.active_drawing),
+                                                      editor.main_set_letter, drawing_cell);
+  if (!net.empty()) part(net);
   part(ModeName(editor));
   part(GlyphLabel(editor.main_set_letter, editor.palette_cursor.SelectedCode()));
   return text;

@@ -12,10 +12,11 @@ inline constexpr float kNoticeSeconds = 3.0F;
 // A notice that stays until another replaces it: longer than the clock can count.
 inline constexpr float kNoticeForTheRun = 86400.0F;
 
-// The status line as it stands: the run's notes and a live notice first, then the active drawing's number and
-// name, the cursor's drawing column and row, the mode and the selected palette glyph, e.g.
-// "Saved A/KRV-ART.RCF | drawing 1 rcf | col 12 row 5 | character | 252 capacitor". Before
-// the editor first opens only the notes and the notice show.
+// The status line as it stands: the run's notes and a live notice first, then the active
+// drawing's number and name, the cursor's drawing column and row, the net under the cursor
+// while it stands on a wire or a lead, the mode and the selected palette glyph, e.g. "Saved
+// A/KRV-ART.RCF | drawing 1 rcf | col 12 row 5 | net N3: R1.2 C1.1 | character | 252
+// capacitor". Before the editor first opens only the notes and the notice show.
 std::string StatusText(const Editor& editor);
 
 // A glyph as the status line names it: "252 capacitor" from the glyph sources of the main

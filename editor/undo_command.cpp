@@ -33,8 +33,8 @@ void ShowCell(Editor& editor, const HistoryMove& move) {
 
 }  // namespace
 
-Resume StepDrawingHistory(Editor& editor, HistoryDirection direction) {
-  const HistoryMove move = editor.drawing_history.Move(editor, direction);
+Resume StepDocumentHistory(Editor& editor, HistoryDirection direction) {
+  const HistoryMove move = editor.document_history.Move(editor.document, direction);
   if (!move.moved) {
     editor.machine.Beep();
     return Resume::LoopTop;

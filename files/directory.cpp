@@ -7,6 +7,7 @@
 #include "core/dos_error.h"
 #include "editor/cells.h"
 #include "editor/error_handlers.h"
+#include "editor/saved_work.h"
 #include "files/drawing_files.h"
 #include "platform/list_files.h"
 #include "platform/text_input.h"
@@ -28,12 +29,17 @@ constexpr size_t kMaxSetFileBytes = 4096;
 
 std::string SetFileName(const Editor& editor) { return DataFileName(editor, "KRV-ART4.FLS"); }
 
+// The set's names become the names of drawings 0 to 3.
+void SetDrawingNames(Editor& editor, const SetNames& names) {
+  for (int drawing = 0; drawing < kSetNames; ++drawing) editor.document.SetName(drawing, names[static_cast<size_t>(drawing)]);
+}
+
 void LoadSet(Editor& editor) {
   const std::vector<uint8_t> bytes = editor.machine.drives.ReadFile(SetFileName(editor), kMaxSetFileBytes);
   const SetNames names = ParseSetFile(bytes);
-  std::copy(names.begin(), names.end(), editor.drawing_names.begin());
+  SetDrawingNames(editor, names);
   for (int drawing = 0; drawing < kSetNames; ++drawing) {
-    LoadDrawingFile(editor, drawing, DrawingFileName(editor, editor.drawing_names[static_cast<size_t>(drawing)]));
+    LoadDrawingFile(editor, drawing, DrawingFileName(editor, editor.document.Name(drawing)));
     MarkDrawingSaved(editor, drawing);
   }
 }
@@ -92,7 +98,7 @@ void DrawingSetMenu(Editor& editor) {
     std::string typed = InputLine(machine, "ENTER NAMES (DIC,TMP,SCL,LYO)[");
     if (typed.empty()) typed = kDefaultNames;
     const SetNames names = SplitSetNames(typed);
-    std::copy(names.begin(), names.end(), editor.drawing_names.begin());
+    SetDrawingNames(editor, names);
     machine.drives.WriteTextFile(SetFileName(editor), FormatSetLine(names));
   }
   LoadSet(editor);

@@ -6,6 +6,7 @@
 #include "core/dos_error.h"
 #include "editor/cells.h"
 #include "editor/message_box.h"
+#include "editor/saved_work.h"
 #include "files/name_entry.h"
 #include "platform/memory_image_file.h"
 
@@ -21,16 +22,9 @@ constexpr int kSavingColumn = 12;
 constexpr int kStampScreenRow = 20;
 constexpr int kStampScreenColumn = 34;
 
-// A drawing's cells as the words a memory image is made of. Cells are 16-bit signed words;
-// reading them as unsigned words keeps every bit.
-std::span<uint16_t> DrawingWords(Editor& editor, int drawing) {
-  auto& cells = editor.drawing_store.drawings[drawing].cells;
-  return {reinterpret_cast<uint16_t*>(cells.data()), cells.size()};
-}
-
 int FirstStampColumn(int column_limit) { return column_limit == kSmallColumnLimit ? 96 : 127; }
 
-const std::string& ActiveName(const Editor& editor) { return editor.drawing_names[editor.active_drawing]; }
+const std::string& ActiveName(const Editor& editor) { return editor.document.Name(editor.active_drawing); }
 
 // The name goes into the drawing itself, on row 77. A name too short to fill the stamp stops
 // it at the first missing character; what is stamped by then stays.
@@ -39,8 +33,8 @@ void StampName(Editor& editor) {
   const int first_column = FirstStampColumn(editor.column_limit);
   for (int i = 0; i < kStampLength; ++i) {
     if (static_cast<size_t>(i) >= name.size()) throw DosError{dos_code::kInvalidRequest};
-    editor.drawing_store.Cell(editor.active_drawing, kStampRow, first_column + i) =
-        static_cast<GlyphCode>(static_cast<unsigned char>(name[static_cast<size_t>(i)]));
+    editor.document.SetCell(editor.active_drawing, kStampRow, first_column + i,
+                            static_cast<GlyphCode>(static_cast<unsigned char>(name[static_cast<size_t>(i)])));
   }
 }
 
@@ -49,8 +43,6 @@ bool ViewShowsBottomRightCorner(const Editor& editor) {
 }
 
 Resume SaveCleanUp(Editor& editor) {
-  // A save is no step to undo, though it may rename the drawing and stamps the name in it.
-  editor.drawing_history.TakeIn(editor);
   editor.cursor_cell = editor.saved_cursor_cell;
   RestoreUnderMessageBox(editor);
   return Resume::LoopTop;
@@ -78,7 +70,7 @@ void RedrawDrawingWindow(Editor& editor) {
   const ViewOrigin origin = editor.view_origin;
   for (int row = kWindowFirstRow; row <= kWindowLastRow; ++row) {
     for (int column = kWindowFirstColumn; column <= kWindowLastColumn; ++column) {
-      DrawCell(editor, editor.drawing_store.Cell(editor.active_drawing, origin.row + row, origin.column + column), column,
+      DrawCell(editor, editor.document.Cell(editor.active_drawing, origin.row + row, origin.column + column), column,
                row);
     }
   }
@@ -96,10 +88,15 @@ size_t DrawingFileBytes(int column_limit) {
 }
 
 void LoadDrawingFile(Editor& editor, int drawing, const std::string& dos_name) {
-  LoadMemoryImage(editor.machine.drives, dos_name, DrawingWords(editor, drawing));
+  editor.document.LoadDrawing(drawing, [&](std::span<uint16_t> words, size_t& bytes) {
+    LoadMemoryImage(editor.machine.drives, dos_name, words, &bytes);
+  });
 }
 
 Resume SaveDrawing(Editor& editor) {
+  // A save is no step to undo, though it may rename the drawing and stamps the name in it;
+  // so also when it fails.
+  editor.running_command = CommandKind::Save;
   if (EnterDrawingName(editor, "save dwg. krv-art.") == NameEntryEnd::Abandoned) return SaveCleanUp(editor);
   // A failing stamp is reported by the handler already in force.
   StampName(editor);
@@ -110,7 +107,7 @@ Resume SaveDrawing(Editor& editor) {
   DesignateHandler(editor, &HandleSaveFailure, "save drawing");
   // The drive writes a temporary file and replaces the old one only when the new one is
   // complete, so a failed save never costs the earlier file of that name.
-  SaveMemoryImage(editor.machine.drives, DrawingFileName(editor, name), DrawingWords(editor, editor.active_drawing),
+  SaveMemoryImage(editor.machine.drives, DrawingFileName(editor, name), editor.document.DrawingWords(editor.active_drawing),
                   DrawingFileBytes(editor.column_limit));
   MarkDrawingSaved(editor, editor.active_drawing);
   if (ViewShowsBottomRightCorner(editor)) {

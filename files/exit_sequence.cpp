@@ -12,6 +12,7 @@
 #include "editor/cells.h"
 #include "editor/close_request.h"
 #include "editor/message_box.h"
+#include "editor/saved_work.h"
 #include "files/drawing_files.h"
 #include "platform/memory_image_file.h"
 
@@ -90,7 +91,7 @@ void SaveUserGlyphSet(Editor& editor) {
     KeepDamagedUserSet(editor);
     editor.user_set_load_failed = false;
   }
-  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.glyphs.UserSet(),
+  SaveMemoryImage(editor.machine.drives, UserCharacterFileName(editor), editor.document.UserGlyphSet().Storage(),
                   kMemoryImageMaxBytes);
   MarkUserSetSaved(editor);
 }
@@ -112,7 +113,7 @@ Resume ExitSequence(Editor& editor) {
       RestoreUnderMessageBox(editor);
       return Resume::LoopTop;
     }
-    if (editor.highest_installed_code != kHighestInstalledStart) {
+    if (editor.document.HighestInstalledCode() != kHighestInstalledStart) {
       const std::optional<Answer> save_chars = AskYesNo(editor, "save chars (y/n)   ", kCharsAnswerColumn);
       if (!save_chars) continue;
       if (*save_chars == Answer::Yes) {

@@ -37,8 +37,8 @@ void TakeCursorOffScreen(Editor& editor) {
   editor.saved_cursor_cell = editor.cursor_cell;
   const Cell cursor = editor.cursor_cell;
   DrawCell(editor,
-           editor.drawing_store.Cell(editor.active_drawing, editor.view_origin.row + cursor.row,
-                                     editor.view_origin.column + cursor.column),
+           editor.document.Cell(editor.active_drawing, editor.view_origin.row + cursor.row,
+                                editor.view_origin.column + cursor.column),
            cursor.column, cursor.row);
 }
 
@@ -46,10 +46,12 @@ NameEntryEnd EnterDrawingName(Editor& editor, std::string_view prompt) {
   TakeCursorOffScreen(editor);
   FrameMessageBox(editor);
   DrawGlyphText(editor, "???", kDrawingNameColumn, kBoxTextRow);
-  std::string& name = editor.drawing_names[editor.active_drawing];
-  if (name == "hlp") name.clear();
+  // The name is edited in place: each key's change is in the drawing at once.
+  Document& document = editor.document;
+  const int drawing = editor.active_drawing;
+  if (document.Name(drawing) == "hlp") document.SetName(drawing, "");
   DrawGlyphText(editor, prompt, kPromptColumn, kBoxTextRow);
-  ShowDrawingName(editor, name);
+  ShowDrawingName(editor, document.Name(drawing));
 
   for (;;) {
     const KeyText key = editor.machine.WaitKey();
@@ -57,15 +59,14 @@ NameEntryEnd EnterDrawingName(Editor& editor, std::string_view prompt) {
     if (key.Is(key::kEsc)) return NameEntryEnd::Abandoned;
     if (key.Is(key::kEnter)) return NameEntryEnd::Entered;
     if (key.Is(key::kBackspace)) {
-      name.clear();
+      document.SetName(drawing, "");
       DrawGlyphText(editor, "???", kDrawingNameColumn, kBoxTextRow);
       continue;
     }
-    if (name.size() < kDrawingNameLength && IsNameKey(key)) {
-      name.push_back(static_cast<char>(key.Char()));
-      name = Lowered(name);
+    if (document.Name(drawing).size() < kDrawingNameLength && IsNameKey(key)) {
+      document.SetName(drawing, Lowered(document.Name(drawing) + static_cast<char>(key.Char())));
     }
-    ShowDrawingName(editor, name);
+    ShowDrawingName(editor, document.Name(drawing));
   }
 }
 

@@ -10,7 +10,9 @@ set(KORVIDEX_FUZZ_TARGETS
   printer_stream=korvidex_print
   page_picture=korvidex_print
   set_file=korvidex_files
-  recovery_file=korvidex_recovery)
+  recovery_file=korvidex_recovery
+  drawing_nets=korvidex_assets
+  drawing_export=korvidex_tools)
 
 # korvidex_fuzz_target_parts(ENTRY NAME_VAR DEPS_VAR): splits one entry of the list.
 function(korvidex_fuzz_target_parts entry name_var deps_var)

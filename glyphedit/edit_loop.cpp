@@ -138,7 +138,7 @@ void StepEditPicture(Editor& editor, HistoryDirection direction) {
 
 Outcome Dispatch(Editor& editor, KeyText key) {
   // Each key ends a step of both histories: the install and the turn change drawing cells.
-  editor.drawing_history.RecordStep(editor);
+  EndCommand(editor);
   RecordEditPicture(editor);
   if (const auto direction = HistoryKey(key)) {
     StepEditPicture(editor, *direction);

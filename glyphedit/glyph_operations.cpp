@@ -1,5 +1,6 @@
 #include <array>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 #include "bitmap/cursor_routines.h"
@@ -16,15 +17,20 @@ constexpr GlyphCode kBlankCode = 32;
 constexpr int kBlockHeaderWords = 2;
 constexpr int kCellBlockUsedWords = kBlockHeaderWords + kGlyphRows;
 
+struct DrawingCell {
+  int row;
+  int column;
+};
+
 // The drawing cell under screen cell (column, row) in the current view, or nothing when
 // the box reaches below the drawing's last row (the prompt line under the last page).
-GlyphCode* DrawingCellUnder(Editor& editor, int column, int row) {
+std::optional<DrawingCell> DrawingCellUnder(const Editor& editor, int column, int row) {
   const int drawing_row = editor.view_origin.row + row;
   const int drawing_column = editor.view_origin.column + column;
   if (drawing_row < 0 || drawing_row > kLastRow || drawing_column < 0 || drawing_column >= kDrawingColumns) {
-    return nullptr;
+    return std::nullopt;
   }
-  return &editor.drawing_store.Cell(editor.active_drawing, drawing_row, drawing_column);
+  return DrawingCell{drawing_row, drawing_column};
 }
 
 // The turn's slot for the block whose top-left corner is in screen cell (column, row).
@@ -42,7 +48,7 @@ bool IsEmpty(const GlyphImage& image) {
 
 // The first user code whose glyph is empty or equal to `image`; 0 when every glyph is in
 // use by another picture.
-int FindUserGlyph(const GlyphSets& glyphs, const GlyphImage& image) {
+int FindUserGlyph(const GlyphLookup& glyphs, const GlyphImage& image) {
   for (int code = kFirstUserCode; code <= kLastUserCode; ++code) {
     const GlyphImage glyph = glyphs.Image(code);
     if (IsEmpty(glyph) || glyph == image) return code;
@@ -52,7 +58,7 @@ int FindUserGlyph(const GlyphSets& glyphs, const GlyphImage& image) {
 
 void ShowHighestInstalledCode(Editor& editor) {
   std::array<char, 8> text{};
-  std::snprintf(text.data(), text.size(), "%4d", static_cast<int>(editor.highest_installed_code));
+  std::snprintf(text.data(), text.size(), "%4d", static_cast<int>(editor.document.HighestInstalledCode()));
   editor.screen().PrintAt(25, 37, text.data(), Newline::No);
 }
 
@@ -73,7 +79,9 @@ void TurnObject(Editor& editor) {
       ExpectDone(screen.GetImage(block_left, block_top, block_left + kCellSize - 1, block_top + kCellSize - 1,
                                  BlockSlot(editor, block_left / kCellSize, block_top / kCellSize)));
       ExpectDone(screen.PutImage(block_left, block_top, blank, PutMode::Replace));
-      if (GlyphCode* cell = DrawingCellUnder(editor, block_left / kCellSize, block_top / kCellSize)) *cell = kBlankCode;
+      if (const auto cell = DrawingCellUnder(editor, block_left / kCellSize, block_top / kCellSize)) {
+        editor.document.SetCell(editor.active_drawing, cell->row, cell->column, kBlankCode);
+      }
     }
   }
   // Pixel (u, v) of the object lands at (W - 1 - v, u). Only colours with the low bit set
@@ -113,10 +121,10 @@ void InstallObject(Editor& editor) {
       for (int glyph_row = 0; glyph_row < kGlyphRows; ++glyph_row) {
         image[static_cast<size_t>(glyph_row)] = cell_block[static_cast<size_t>(kBlockHeaderWords + glyph_row)];
       }
-      GlyphCode* drawing_cell = DrawingCellUnder(editor, column, row);
+      const std::optional<DrawingCell> drawing_cell = DrawingCellUnder(editor, column, row);
       // A blank cell keeps its drawing cell; a cell below the drawing's last row stores no
       // glyph that no drawing cell could name.
-      if (!IsEmpty(image) && drawing_cell != nullptr) {
+      if (!IsEmpty(image) && drawing_cell) {
         const int code = FindUserGlyph(editor.glyphs, image);
         if (code == 0) {
           // Every user glyph holds another picture: this cell and the rest stay as they are.
@@ -124,9 +132,11 @@ void InstallObject(Editor& editor) {
           set_full = true;
           break;
         }
-        if (code > editor.highest_installed_code) editor.highest_installed_code = static_cast<int16_t>(code);
-        *drawing_cell = static_cast<GlyphCode>(code);
-        editor.glyphs.SetImage(code, image);
+        Document& document = editor.document;
+        if (code > document.HighestInstalledCode()) document.SetHighestInstalledCode(static_cast<int16_t>(code));
+        document.SetCell(editor.active_drawing, drawing_cell->row, drawing_cell->column, static_cast<GlyphCode>(code));
+        // An equal glyph stays as it is: only a new one is stored.
+        if (editor.glyphs.Image(code) != image) document.SetUserGlyph(code, image);
       }
       ShowHighestInstalledCode(editor);
     }

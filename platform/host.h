@@ -46,6 +46,14 @@ class Host {
     close_requests_ = 0;
     return requests;
   }
+  // The user asked for the active drawing as files (the window's Shift+F12): what is written
+  // and where is the program's business.
+  void ReportExportRequest() { ++export_requests_; }
+  int TakeExportRequests() {
+    const int requests = export_requests_;
+    export_requests_ = 0;
+    return requests;
+  }
   bool DisplayLost() const { return display_lost_; }
 
   // Moves keys that are ready into the keyboard buffer. Never waits, never allocates.
@@ -77,6 +85,7 @@ class Host {
 
  private:
   int close_requests_ = 0;
+  int export_requests_ = 0;
   bool display_lost_ = false;
 };
 

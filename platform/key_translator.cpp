@@ -158,7 +158,10 @@ WindowKey KeyTranslator::KeyDown(PcKey place, PcKey meaning, KeyModifiers modifi
   const bool enter = place == PcKey::Enter || place == PcKey::KeypadEnter;
   if (enter && alt) return WindowKey::ToggleFullscreen;
   if (place == PcKey::F11) return WindowKey::ToggleFullscreen;
-  if (place == PcKey::F12) return ctrl ? WindowKey::ToggleArrowKeypad : WindowKey::Screenshot;
+  if (place == PcKey::F12) {
+    if (ctrl) return WindowKey::ToggleArrowKeypad;
+    return shifted ? WindowKey::ExportDrawing : WindowKey::Screenshot;
+  }
 
   KeyText key;
   bool character_key = false;  // its character comes with the text event

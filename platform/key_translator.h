@@ -32,8 +32,10 @@ struct KeyModifiers {
   bool caps_lock = false;
 };
 
-// Keys that the window or the page keeps for itself instead of handing them to the PC.
-enum class WindowKey : uint8_t { None, ToggleFullscreen, Screenshot, ToggleArrowKeypad };
+// Keys that the window or the page keeps for itself instead of handing them to the PC: F11
+// and Alt+Enter, F12 (a picture of the screen), Ctrl+F12, Shift+F12 (the active drawing as
+// PDF and SVG files).
+enum class WindowKey : uint8_t { None, ToggleFullscreen, Screenshot, ToggleArrowKeypad, ExportDrawing };
 
 // Turns a host's key and text events into the PC's key texts and shift-state byte and pushes
 // them into the keyboard: one table for every host, fed with the places of its keys.

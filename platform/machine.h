@@ -83,6 +83,8 @@ class Machine {
   }
   // What a close request means to the program running on this machine; empty: the run ends.
   void SetCloseHandler(std::function<void()> handler) { close_handler_ = std::move(handler); }
+  // What an export request does; empty: nothing.
+  void SetExportHandler(std::function<void()> handler) { export_handler_ = std::move(handler); }
   // The shift state captured with the key read last.
   uint8_t ShiftState() const { return keyboard.ShiftState(); }
   float SecondsSinceMidnight() { return static_cast<float>(host_->SecondsSinceMidnight()); }
@@ -129,10 +131,13 @@ class Machine {
       if (!close_handler_) throw RunEnded{};
       close_handler_();
     }
+    // Several requests before one look make one export: they would write the same files.
+    if (host_->TakeExportRequests() > 0 && export_handler_) export_handler_();
   }
 
   Host* host_;
   std::function<void()> close_handler_;
+  std::function<void()> export_handler_;
   std::chrono::steady_clock::duration busy_input_interval_;
   std::chrono::steady_clock::time_point last_busy_pump_{};
   unsigned busy_reads_ = 0;

@@ -5,10 +5,11 @@
 
 namespace korvidex {
 
-void LoadMemoryImage(const Drives& drives, std::string_view dos_name, std::span<uint16_t> target) {
+void LoadMemoryImage(const Drives& drives, std::string_view dos_name, std::span<uint16_t> target, size_t* copied) {
+  if (copied != nullptr) *copied = 0;
   // Nothing beyond the largest image is ever needed, however long the host file is.
   const std::vector<uint8_t> file = drives.ReadFile(dos_name, kMemoryImageHeaderBytes + kMemoryImageMaxBytes);
-  if (const MemoryImageResult result = ParseMemoryImage(file, target); result != MemoryImageResult::Done) {
+  if (const MemoryImageResult result = ParseMemoryImage(file, target, copied); result != MemoryImageResult::Done) {
     throw DosError{ErrorCode(result)};
   }
 }

@@ -39,7 +39,7 @@ Resume HandlePrintFailure(Editor& editor, int code) {
 }
 
 GlyphCode CodeUnderCursor(const Editor& editor) {
-  return editor.drawing_store.Cell(editor.active_drawing, editor.view_origin.row + editor.cursor_cell.row,
+  return editor.document.Cell(editor.active_drawing, editor.view_origin.row + editor.cursor_cell.row,
                                    editor.view_origin.column + editor.cursor_cell.column);
 }
 
@@ -119,7 +119,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
   if (!SettingsFitBytes(settings)) throw DosError{dos_code::kInvalidRequest};
 
   const std::unique_ptr<PrinterJob> job = editor.machine.printer.Open(settings.printer_port);
-  const CellGrid& drawing = editor.drawing_store.drawings[editor.active_drawing];
+  const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   std::vector<uint8_t> buffer;
   buffer.reserve(static_cast<size_t>(CellsEmittedInBand(3, options)) * kBytesPerCell + 64);
   try {

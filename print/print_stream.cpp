@@ -48,7 +48,7 @@ uint8_t Low(int16_t value) { return static_cast<uint8_t>(value & 0xFF); }
 bool FitsByte(int16_t value) { return value >= 0 && value <= 255; }
 
 // The fast bytes of the 80 cells of one drawing column, bottom row first.
-void FillFastBand(std::array<uint8_t, kBandBytes>& band, const GlyphSets& glyphs, const CellGrid& drawing, int column) {
+void FillFastBand(std::array<uint8_t, kBandBytes>& band, const GlyphLookup& glyphs, const CellGrid& drawing, int column) {
   auto out = band.begin();
   for (int row = kLastRow; row >= 1; --row) {
     const CellPattern pattern = FastCellPattern(glyphs, drawing.At(row, column));
@@ -103,7 +103,7 @@ const std::array<int, kBytesPerCell>& EmissionOrder(int code) {
   return kSymbolAndSmallLetterOrder;
 }
 
-CellPattern FastCellPattern(const GlyphSets& glyphs, int code) {
+CellPattern FastCellPattern(const GlyphLookup& glyphs, int code) {
   CellPattern pattern{};
   if (PrintsBlank(code)) return pattern;
   const std::array<int, kBytesPerCell>& order = EmissionOrder(code);
@@ -130,7 +130,7 @@ void AppendOpening(std::vector<uint8_t>& out, const Settings& settings) {
   if (LineEndForPort(settings.printer_port) == LineEnd::CrLf) out.push_back(kLineFeed);
 }
 
-void AppendBand(std::vector<uint8_t>& out, const GlyphSets& glyphs, const CellGrid& drawing, int column,
+void AppendBand(std::vector<uint8_t>& out, const GlyphLookup& glyphs, const CellGrid& drawing, int column,
                 const Settings& settings, const PrintOptions& options) {
   std::array<uint8_t, kBandBytes> fast_band{};
   FillFastBand(fast_band, glyphs, drawing, column);
@@ -163,7 +163,7 @@ int CellsEmittedInBand(int column, const PrintOptions& options) {
   return kCellsPerBand * passes * std::clamp(options.strikes, 1, kMaxStrikes);
 }
 
-std::vector<uint8_t> BuildPrintStream(const GlyphSets& glyphs, const CellGrid& drawing, int column_limit,
+std::vector<uint8_t> BuildPrintStream(const GlyphLookup& glyphs, const CellGrid& drawing, int column_limit,
                                       const Settings& settings, const PrintOptions& options) {
   std::vector<uint8_t> out;
   column_limit = std::clamp(column_limit, 0, kDrawingColumns - 1);

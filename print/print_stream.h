@@ -42,7 +42,7 @@ uint8_t DotByte(uint16_t glyph_row);
 bool PrintsBlank(int code);
 // The glyph rows emitted for a code, row 7 first (meaningless for blank codes).
 const std::array<int, kBytesPerCell>& EmissionOrder(int code);
-CellPattern FastCellPattern(const GlyphSets& glyphs, int code);
+CellPattern FastCellPattern(const GlyphLookup& glyphs, int code);
 
 // A parallel port ends lines with CR LF, a serial port (COM1, COM2) with CR alone.
 LineEnd LineEndForPort(std::string_view port);
@@ -55,7 +55,7 @@ bool SettingsFitBytes(const Settings& settings);
 void AppendOpening(std::vector<uint8_t>& out, const Settings& settings);
 // Every pass of drawing column `column` (1..ColumnLimit) with its strikes, feeds and the
 // closing carriage return.
-void AppendBand(std::vector<uint8_t>& out, const GlyphSets& glyphs, const CellGrid& drawing, int column,
+void AppendBand(std::vector<uint8_t>& out, const GlyphLookup& glyphs, const CellGrid& drawing, int column,
                 const Settings& settings, const PrintOptions& options);
 // ESC "@" after a fast printout; a corrected printout ends without one.
 void AppendClosing(std::vector<uint8_t>& out, const PrintOptions& options);
@@ -63,7 +63,7 @@ void AppendClosing(std::vector<uint8_t>& out, const PrintOptions& options);
 int CellsEmittedInBand(int column, const PrintOptions& options);
 
 // The whole job: opening, the bands of columns 1..column_limit, closing.
-std::vector<uint8_t> BuildPrintStream(const GlyphSets& glyphs, const CellGrid& drawing, int column_limit,
+std::vector<uint8_t> BuildPrintStream(const GlyphLookup& glyphs, const CellGrid& drawing, int column_limit,
                                       const Settings& settings, const PrintOptions& options);
 
 }  // namespace korvidex

@@ -1,8 +1,6 @@
 #include "recovery/unsaved_work.h"
 
 #include <cstdio>
-#include <functional>
-#include <string_view>
 #include <system_error>
 
 #include "recovery/recovery_folder.h"
@@ -24,49 +22,33 @@ double Elapsed(double then, double now) {
   return elapsed < 0.0 ? elapsed + kSecondsPerDay : elapsed;
 }
 
-template <typename T>
-std::string_view BytesOf(const T& value) {
-  return {reinterpret_cast<const char*>(value.data()), value.size() * sizeof(value[0])};
-}
-
-// A fingerprint of everything a copy could hold, to notice changes without keeping a copy.
-size_t WorkState(const Editor& editor) {
-  const std::hash<std::string_view> hash;
-  size_t state = hash(BytesOf(editor.glyphs.UserSet())) ^ static_cast<size_t>(editor.highest_installed_code);
-  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    state = state * 1000003u ^ hash(BytesOf(editor.drawing_store.drawings[drawing].cells));
-    state = state * 1000003u ^ hash(editor.drawing_names[drawing]);
-  }
-  return state;
-}
-
 }  // namespace
 
 RecoveredWork CollectUnsavedWork(const Editor& editor) {
+  const Document& document = editor.document;
+  const DocumentParts unsaved = UnsavedParts(editor);
   RecoveredWork work;
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    if (!DrawingChanged(editor, drawing)) continue;
-    work.drawings.push_back(RecoveredDrawing{drawing, editor.drawing_names[drawing], editor.drawing_store.drawings[drawing]});
+    if (!unsaved[static_cast<size_t>(drawing)]) continue;
+    work.drawings.push_back(RecoveredDrawing{drawing, document.Name(drawing), document.Drawing(drawing)});
   }
-  if (UserSetChanged(editor)) work.user_set = RecoveredUserSet{editor.highest_installed_code, editor.glyphs.UserSet()};
+  if (unsaved[kUserSetPart]) {
+    work.user_set = RecoveredUserSet{document.HighestInstalledCode(), document.UserGlyphSet().Storage()};
+  }
   return work;
 }
 
-bool HasUnsavedWork(const Editor& editor) {
-  for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    if (DrawingChanged(editor, drawing)) return true;
-  }
-  return UserSetChanged(editor);
-}
+bool HasUnsavedWork(const Editor& editor) { return UnsavedParts(editor).any(); }
 
 void RestoreWork(Editor& editor, const RecoveredWork& work) {
+  Document& document = editor.document;
   for (const RecoveredDrawing& drawing : work.drawings) {
-    editor.drawing_store.drawings[drawing.drawing] = drawing.cells;
-    editor.drawing_names[drawing.drawing] = drawing.name;
+    document.SetCells(drawing.drawing, drawing.cells);
+    document.SetName(drawing.drawing, drawing.name);
   }
   if (work.user_set) {
-    editor.glyphs.LoadSet(GlyphSetId::User, std::span<const uint16_t, kSetWords>(work.user_set->glyphs));
-    editor.highest_installed_code = work.user_set->highest_installed_code;
+    document.LoadUserGlyphSet(std::span<const uint16_t, kSetWords>(work.user_set->glyphs));
+    document.SetHighestInstalledCode(work.user_set->highest_installed_code);
   }
 }
 
@@ -86,9 +68,17 @@ RecoveryKeeper::RecoveryKeeper(std::filesystem::path own_copy) : own_copy_(std::
 
 void RecoveryKeeper::Start(Editor& editor) {
   started_ = true;
-  written_state_ = seen_state_ = WorkState(editor);
+  seen_writes_ = editor.document.WriteCount();
   last_look_s_ = last_change_s_ = editor.machine.SecondsSinceMidnight();
   waiting_since_s_ = -1.0;
+}
+
+bool RecoveryKeeper::CopyIsBehind(const Editor& editor, const DocumentParts& unsaved) const {
+  if (unsaved != kept_parts_) return true;
+  for (int part = 0; part < kDocumentParts; ++part) {
+    if (unsaved[static_cast<size_t>(part)] && Differs(*kept_, editor.document, part)) return true;
+  }
+  return false;
 }
 
 void RecoveryKeeper::Idle(Editor& editor) {
@@ -96,12 +86,12 @@ void RecoveryKeeper::Idle(Editor& editor) {
   const double now = editor.machine.SecondsSinceMidnight();
   if (Elapsed(last_look_s_, now) < kLookEveryS) return;
   last_look_s_ = now;
-  const size_t state = WorkState(editor);
-  if (state != seen_state_) {
-    seen_state_ = state;
+  const uint64_t writes = editor.document.WriteCount();
+  if (writes != seen_writes_) {
+    seen_writes_ = writes;
     last_change_s_ = now;
   }
-  if (state == written_state_ && restored_copy_.empty()) {
+  if (!CopyIsBehind(editor, UnsavedParts(editor)) && restored_copy_.empty()) {
     waiting_since_s_ = -1.0;
     return;
   }
@@ -113,12 +103,12 @@ void RecoveryKeeper::Idle(Editor& editor) {
 
 bool RecoveryKeeper::KeepNow(Editor& editor) {
   if (!started_) return true;
-  const size_t state = WorkState(editor);
+  const DocumentParts unsaved = UnsavedParts(editor);
   std::error_code ignored;
-  if (!HasUnsavedWork(editor)) {
+  if (unsaved.none()) {
     if (own_copy_exists_) std::filesystem::remove(own_copy_, ignored);
     own_copy_exists_ = false;
-  } else if (state != written_state_ || !own_copy_exists_) {
+  } else if (CopyIsBehind(editor, unsaved) || !own_copy_exists_) {
     RecoveredWork work = CollectUnsavedWork(editor);
     work.written_at_ms = NowMs();
     if (!in_use_) {
@@ -134,7 +124,10 @@ bool RecoveryKeeper::KeepNow(Editor& editor) {
     last_error_.clear();
     own_copy_exists_ = true;
   }
-  written_state_ = state;
+  for (int part = 0; part < kDocumentParts; ++part) {
+    if (unsaved[static_cast<size_t>(part)]) TakePart(*kept_, editor.document, part);
+  }
+  kept_parts_ = unsaved;
   waiting_since_s_ = -1.0;
   if (!restored_copy_.empty()) {
     RemoveRecoveryCopy(restored_copy_);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "editor/editor.h"
+#include "editor/saved_work.h"
 #include "recovery/recovery_file.h"
 #include "recovery/recovery_folder.h"
 
@@ -43,13 +44,20 @@ class RecoveryKeeper {
   bool own_copy_exists() const { return own_copy_exists_; }
 
  private:
+  // Whether the copy no longer holds what it should: the unsaved parts, as the editor's
+  // document has them now.
+  bool CopyIsBehind(const Editor& editor, const DocumentParts& unsaved) const;
+
   std::filesystem::path own_copy_;
   std::unique_ptr<CopyInUse> in_use_;  // taken with the first copy, held to the end of the run
   std::filesystem::path restored_copy_;
   bool started_ = false;
   bool own_copy_exists_ = false;
-  size_t written_state_ = 0;  // the work's state when the copy was last brought up to date
-  size_t seen_state_ = 0;     // the state at the last look
+  // The document's parts as the copy was last brought up to date, and which of them it holds
+  // (none when there is no copy).
+  std::unique_ptr<Document> kept_ = std::make_unique<Document>();
+  DocumentParts kept_parts_;
+  uint64_t seen_writes_ = 0;  // the document's write count at the last look
   double last_look_s_ = 0.0;
   double last_change_s_ = 0.0;
   double waiting_since_s_ = -1.0;  // the first change not yet in the copy; -1 for none

@@ -20,19 +20,15 @@ void ResetCellBlock(CellBlock& block) {
 
 void SetInitialState(Editor& editor) {
   // The large tables are cleared in place: they are far too big for temporaries.
-  for (const GlyphSetId id : {GlyphSetId::Main, GlyphSetId::User}) {
-    editor.glyphs.LoadSet(id, [](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
-  }
-  for (CellGrid& drawing : editor.drawing_store.drawings) drawing.cells.fill(0);
+  editor.main_glyphs.LoadSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
+  editor.document.Reset();
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);
-  editor.drawing_names.fill("hlp");
   editor.active_drawing = 0;
   editor.column_limit = kLargeColumnLimit;
   editor.view_origin = ViewOrigin{};
   editor.area_mark = AreaMark{};
   editor.area_extent = AreaExtent{};
-  editor.highest_installed_code = kHighestInstalledStart;
   editor.user_set_load_failed = false;
 
   editor.settings = Settings{};
@@ -71,7 +67,8 @@ void SetInitialState(Editor& editor) {
   bitmap.circle_start_angle = 0;
   editor.select_box = SelectBox{};
 
-  editor.drawing_history.Restart();
+  editor.document_history.Restart();
+  editor.running_command = CommandKind::Step;
   editor.screen_history.Restart();
   RemoveHandler(editor);
 }

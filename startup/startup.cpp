@@ -6,6 +6,7 @@
 
 #include "editor/editor.h"
 #include "editor/message_box.h"
+#include "editor/saved_work.h"
 #include "platform/list_files.h"
 #include "platform/memory_image_file.h"
 #include "platform/text_input.h"
@@ -110,12 +111,12 @@ Resume StartupQuestions(Editor& editor) {
 
   DesignateHandler(editor, H2, "H2");
   editor.settings = ReadSettingsFile(editor.machine.drives, SettingsFileName(editor));
-  editor.glyphs.LoadSet(GlyphSetId::Main, [&](std::span<uint16_t> set) {
+  editor.main_glyphs.LoadSet([&](std::span<uint16_t> set) {
     LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHR.DA" + editor.main_set_letter), set);
   });
 
   DesignateHandler(editor, H3, "H3");
-  editor.glyphs.LoadSet(GlyphSetId::User, [&](std::span<uint16_t> set) {
+  editor.document.LoadUserGlyphSet([&](std::span<uint16_t> set) {
     LoadMemoryImage(editor.machine.drives, DataFileName(editor, "KRV-CHRU.DA" + editor.user_set_letter), set);
   });
   editor.user_set_load_failed = false;

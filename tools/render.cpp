@@ -46,8 +46,7 @@ class Canvas {
   void Glyph(const GlyphImage& image, int x, int y, int scale) {
     for (int row = 0; row < kGlyphRows; ++row) {
       for (int column = 0; column < 8; ++column) {
-        const int shift = (column < 4 ? 0 : 8) + 6 - 2 * (column % 4);
-        const int attribute = image[row] >> shift & 3;
+        const int attribute = GlyphPixel(image[row], column);
         const Rgb colour = DisplayColour(kAttributeColours[attribute]);
         for (int dy = 0; dy < scale; ++dy)
           for (int dx = 0; dx < scale; ++dx) Set(x + column * scale + dx, y + row * scale + dy, colour);
@@ -160,8 +159,7 @@ bool Write(const RgbImage& image, const std::string& path) {
 }
 
 int Usage() {
-  std::cerr << "usage: korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]\n"
-               "       korvidex render --sheet CHARACTER-FILE OUT.png\n"
+  std::cerr << "usage: korvidex render --sheet CHARACTER-FILE OUT.png\n"
                "       korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n";
   return 1;
 }
@@ -206,7 +204,9 @@ bool WriteTextFile(const std::string& path, const std::string& text) {
   return true;
 }
 
-int RunChartCommand(const std::vector<std::string>& args) {
+}  // namespace
+
+int RunPaletteChartCommand(const std::vector<std::string>& args) {
   if (args.size() != 4) return Usage();
   std::string text;
   if (!ReadTextFile(args[1], text)) return 2;
@@ -226,8 +226,6 @@ int RunChartCommand(const std::vector<std::string>& args) {
   title = title.substr(0, title.find('.'));
   return WriteTextFile(args[3], PaletteChartMarkdown(source, "Palette chart: " + title, picture)) ? 0 : 2;
 }
-
-}  // namespace
 
 RgbImage RenderPaletteChart(const CompiledGlyphSet& source) {
   size_t longest = 0;
@@ -279,19 +277,6 @@ std::string PaletteChartMarkdown(const CompiledGlyphSet& source, std::string_vie
       }
   }
   return page;
-}
-
-RgbImage RenderDrawing(const CellGrid& drawing, const GlyphSets& sets, int column_limit) {
-  const int last_column = column_limit == kSmallColumnLimit ? kSmallColumnLimit : kLargeColumnLimit - 1;
-  Canvas canvas(last_column * 8, kLastRow * 8, DisplayColour(kAttributeColours[0]));
-  for (int column = 1; column <= last_column; ++column) {
-    for (int row = 1; row <= kLastRow; ++row) {
-      const int code = drawing.At(row, column);
-      if (code == 0 || code == 32 || !GlyphSets::HasGlyph(code)) continue;
-      canvas.Glyph(sets.Image(code), (column - 1) * 8, (row - 1) * 8, 1);
-    }
-  }
-  return canvas.Take();
 }
 
 RgbImage RenderIcon(const CellGrid& drawing, const GlyphSets& sets, int size) {
@@ -364,47 +349,11 @@ int RunIconCommand(int argc, char** argv) {
   return Write(RenderIcon(drawing, sets, size), args[2]) ? 0 : 2;
 }
 
-int RunRenderCommand(int argc, char** argv) {
-  std::vector<std::string> args(argv + 1, argv + argc);
-  if (!args.empty() && args[0] == "--chart") return RunChartCommand(args);
-  if (!args.empty() && args[0] == "--sheet") {
-    if (args.size() != 3) return Usage();
-    GlyphSetStorage set{};
-    if (const int status = LoadImage(args[1], set); status != kLoaded) return status;
-    return Write(RenderSheet(set, IsUserSetName(args[1]) ? SheetKind::User : SheetKind::Main), args[2]) ? 0 : 2;
-  }
-  std::vector<std::string> positional;
-  std::string chars, user_chars;
-  bool small = false;
-  for (size_t i = 0; i < args.size(); ++i) {
-    if (args[i] == "--small") {
-      small = true;
-    } else if (args[i] == "--chars" || args[i] == "--user-chars") {
-      if (i + 1 >= args.size()) return Usage();
-      (args[i] == "--chars" ? chars : user_chars) = args[i + 1];
-      ++i;
-    } else if (args[i].rfind("--", 0) == 0) {
-      return Usage();
-    } else {
-      positional.push_back(args[i]);
-    }
-  }
-  if (positional.size() != 2) return Usage();
-  static GlyphSets sets;  // 128 KiB: kept off the stack
-  sets = GlyphSets{};
-  const auto load_set = [](GlyphSetId id, const std::string& path, const char* shipped) {
-    return sets.LoadSet(id, [&](std::span<uint16_t> target) {
-      if (path.empty()) return LoadShipped(shipped, target) ? kLoaded : kNotAnImage;
-      return LoadImage(path, target);
-    });
-  };
-  if (const int status = load_set(GlyphSetId::Main, chars, "KRV-CHR.DAE"); status != kLoaded) return status;
-  if (const int status = load_set(GlyphSetId::User, user_chars, "KRV-CHRU.DAE"); status != kLoaded) return status;
-  static CellGrid drawing;
-  drawing = CellGrid{};
-  const std::span<uint16_t> cells(reinterpret_cast<uint16_t*>(drawing.cells.data()), drawing.cells.size());
-  if (const int status = LoadImage(positional[0], cells); status != kLoaded) return status;
-  return Write(RenderDrawing(drawing, sets, small ? kSmallColumnLimit : kLargeColumnLimit), positional[1]) ? 0 : 2;
+int RunGlyphSheetCommand(const std::vector<std::string>& args) {
+  if (args.size() != 3) return Usage();
+  GlyphSetStorage set{};
+  if (const int status = LoadImage(args[1], set); status != kLoaded) return status;
+  return Write(RenderSheet(set, IsUserSetName(args[1]) ? SheetKind::User : SheetKind::Main), args[2]) ? 0 : 2;
 }
 
 }  // namespace korvidex

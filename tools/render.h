@@ -10,21 +10,17 @@
 
 namespace korvidex {
 
-// `korvidex render DRAWING-FILE OUT.png [--chars FILE] [--user-chars FILE] [--small]` and
-// `korvidex render --sheet CHARACTER-FILE OUT.png` and
-// `korvidex render --chart GLYPH-SOURCE OUT.png OUT.md`. `argv[0]` is "render". Returns the exit
-// status (0 done, 1 bad command line, 2 failure) after printing any error to stderr.
-int RunRenderCommand(int argc, char** argv);
+// `korvidex render --sheet CHARACTER-FILE OUT.png` and `korvidex render --chart GLYPH-SOURCE
+// OUT.png OUT.md`, given the arguments after "render" (the first is "--sheet" or "--chart").
+// Return the exit status (0 done, 1 bad command line, 2 failure) after printing any error to stderr.
+int RunGlyphSheetCommand(const std::vector<std::string>& args);
+int RunPaletteChartCommand(const std::vector<std::string>& args);
 
 struct RgbImage {
   int width = 0;
   int height = 0;
   std::vector<uint8_t> rgb;  // 3 bytes a pixel, row after row
 };
-
-// The drawing's rows 1..80 and the columns the window can show (1..130 large, 1..99 small)
-// at 8 x 8 pixels a cell, in the editor's default colours. Cells 0 and 32, and codes without a glyph, are blank.
-RgbImage RenderDrawing(const CellGrid& drawing, const GlyphSets& sets, int column_limit);
 
 // The program's icon, `size` pixels square: cells rows 1..6, columns 1..6 of the drawing, each
 // glyph pixel as a square of whole pixels (size / 48 across), centred on black.

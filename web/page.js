@@ -2,13 +2,14 @@
 // status, window keys) and wires the page's controls. Each part lives in a module of its
 // own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel),
 // keypad.js (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js
-// (page pictures of print jobs), versions.js (earlier versions of the drives' files),
-// keeping.js with tab_lock.js (the user's work across tabs, closing and restarting),
-// status.js, dialog.js.
+// (page pictures of print jobs), drawing_exports.js (drawings as PDF, SVG and PNG, print jobs
+// as PDF), versions.js (earlier versions of the drives' files), keeping.js with tab_lock.js
+// (the user's work across tabs, closing and restarting), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
 import { holdTheDrives, offerRecovery, programEnded, whenStartedAgain } from "./keeping.js";
 import "./keypad.js";
 import "./pointer.js";
+import "./drawing_exports.js";
 import { refreshFiles } from "./file_panel.js";
 import { pagePicture } from "./print_pictures.js";
 import { program } from "./program.js";

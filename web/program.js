@@ -13,19 +13,14 @@ function text(value) {
   return pointer;
 }
 
-// Calls the export `name` with `values`: each string in the program's memory, freed again
-// after the call; numbers as they are.
+// Calls the export `name` with `values`: strings in the program's memory, freed again after
+// the call; numbers as they are.
 export function callWithTexts(name, ...values) {
   const module = program.module;
-  const texts = [];
-  const args = values.map((value) => {
-    if (typeof value !== "string") return value;
-    texts.push(text(value));
-    return texts[texts.length - 1];
-  });
+  const pointers = values.map((value) => (typeof value === "number" ? null : text(value)));
   try {
-    return module[name](...args);
+    return module[name](...values.map((value, i) => pointers[i] ?? value));
   } finally {
-    for (const pointer of texts) module._free(pointer);
+    for (const pointer of pointers) if (pointer !== null) module._free(pointer);
   }
 }

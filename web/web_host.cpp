@@ -192,6 +192,7 @@ void WebHost::HandleKeyDown(const PageKeyEvent& event, Keyboard& keyboard) {
 void WebHost::HandlePageKey(WindowKey key) {
   switch (key) {
     case WindowKey::None:
+    case WindowKey::ExportDrawing:  // the page offers its own downloads of every drawing
       return;
     case WindowKey::ToggleArrowKeypad:
       SetArrowsAsKeypad(!translator_.arrows_as_keypad);

@@ -238,6 +238,9 @@ void SdlHost::HandleWindowKey(WindowKey key) {
       translator_.arrows_as_keypad = !translator_.arrows_as_keypad;
       UpdateTitle();
       return;
+    case WindowKey::ExportDrawing:
+      ReportExportRequest();
+      return;
     case WindowKey::Screenshot: {
       if (screen_ == nullptr) return;
       char stamp[32];

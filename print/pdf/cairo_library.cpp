@@ -46,4 +46,18 @@ const CairoLibrary* LoadCairo(std::string& error) {
   return &*loaded.library;
 }
 
+namespace {
+
+// The library, which the owner of any cairo object has loaded before.
+const CairoLibrary& LoadedLibrary() {
+  std::string unused;
+  return *LoadCairo(unused);
+}
+
+}  // namespace
+
+void CairoSurfaceRelease::operator()(cairo_surface_t* surface) const { LoadedLibrary().cairo_surface_destroy(surface); }
+void CairoContextRelease::operator()(cairo_t* context) const { LoadedLibrary().cairo_destroy(context); }
+void CairoFontFaceRelease::operator()(cairo_font_face_t* face) const { LoadedLibrary().cairo_font_face_destroy(face); }
+
 }  // namespace korvidex

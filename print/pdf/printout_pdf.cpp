@@ -60,26 +60,6 @@ double SheetHeightPixels(Paper paper) { return PaperHeightInches(paper) * kPixel
 
 }  // namespace
 
-std::optional<Paper> PaperFromName(std::string_view name) {
-  std::string lower(name);
-  for (char& ch : lower) {
-    if (ch >= 'A' && ch <= 'Z') ch = static_cast<char>(ch - 'A' + 'a');
-  }
-  if (lower == "letter") return Paper::Letter;
-  if (lower == "a4") return Paper::A4;
-  return std::nullopt;
-}
-
-double PaperWidthInches(Paper paper) { return paper == Paper::A4 ? 210.0 / 25.4 : 8.5; }
-double PaperHeightInches(Paper paper) { return paper == Paper::A4 ? 297.0 / 25.4 : 11.0; }
-
-int SheetCount(const PagePicture& picture, Paper paper) {
-  // The bottom margin of the picture is no paper that was printed on.
-  const int strip_rows = std::max(0, picture.height_px - kPictureMarginPx);
-  const int sheets = static_cast<int>(std::ceil(strip_rows / SheetHeightPixels(paper) - 1e-9));
-  return std::max(1, sheets);
-}
-
 bool WritePagePicturePdf(const PagePicture& picture, Paper paper, const std::string& path, std::string& error) {
   if (LoadCairo(error) == nullptr) return false;
   const double width_pt = PaperWidthInches(paper) * kPointsPerInch;

@@ -8,22 +8,15 @@
 
 #include "platform/printer.h"
 #include "print/page_render.h"
+#include "print/paper.h"
 
 namespace korvidex {
 
 // Printouts as PDF files at true size: the paper strip of the page picture (216 pixels an
 // inch) cut into fanfold sheets, one PDF page per sheet.
 
-enum class Paper : uint8_t { Letter, A4 };
-
-// "letter" or "a4", without case.
-std::optional<Paper> PaperFromName(std::string_view name);
-double PaperWidthInches(Paper paper);
-double PaperHeightInches(Paper paper);
-
-// How many sheets the picture's strip takes: the paper from its top edge down to the last
-// printed row, so that a strip that ends on a sheet boundary adds no blank sheet. At least one.
-int SheetCount(const PagePicture& picture, Paper paper);
+// How many sheets the picture's strip takes (SheetCount of its height).
+inline int SheetCount(const PagePicture& picture, Paper paper) { return SheetCount(picture.height_px, paper); }
 
 // Writes the picture as a PDF of SheetCount sheets, centred across each sheet at 72/216
 // points a pixel. False with `error` set when the file cannot be written.

@@ -59,11 +59,12 @@ TEST(CommandLine, WindowOptionsAndTheOtherCommands) {
   EXPECT_EQ(window.options->scale, 4);
   EXPECT_TRUE(window.options->fullscreen);
 
-  const std::array<std::pair<std::vector<std::string>, CliCommand>, 6> commands = {{
+  const std::array<std::pair<std::vector<std::string>, CliCommand>, 7> commands = {{
       {{"--keytest"}, CliCommand::KeyTest},
       {{"--keytest", "--headless", "--keys", "-"}, CliCommand::KeyTest},
       {{"render", "--sheet", "X", "out.png"}, CliCommand::Render},
       {{"render-print", "--bogus"}, CliCommand::RenderPrint},
+      {{"nets", "--bogus"}, CliCommand::Nets},
       {{"--bogus", "--help"}, CliCommand::Help},
       {{"--version"}, CliCommand::Version},
   }};

@@ -1,7 +1,5 @@
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -23,13 +21,6 @@ constexpr SetFile kSetFiles[] = {{"KRV-CHR.DAE", "electronics.glyphs"},
                                  {"KRV-CHRU.DAE", "electronics_user.glyphs"},
                                  {"KRV-CHRU.DAG", "general_user.glyphs"}};
 
-std::string ReadSource(const char* name) {
-  std::ifstream in(std::string(KORVIDEX_TEST_DIR) + "/../../assets/" + name, std::ios::binary);
-  std::ostringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 bool Empty(const GlyphSetStorage& set, int code) {
   for (int row = 0; row < kGlyphRows; ++row)
     if (set[row * kGlyphsPerSet + code] != 0) return false;
@@ -45,7 +36,7 @@ TEST(ShippedGlyphSets, AreFullMemoryImagesThatLoadBackIntoTheirSourcesGlyphs) {
     EXPECT_EQ(file->bytes[5] | file->bytes[6] << 8, 65535);
     CompiledGlyphSet compiled;
     SourceError error;
-    ASSERT_TRUE(CompileGlyphSource(ReadSource(set_file.source), compiled, error)) << set_file.source << ":" << error.line;
+    ASSERT_TRUE(CompileGlyphSource(ReadAssetSource(set_file.source), compiled, error)) << set_file.source << ":" << error.line;
     GlyphSetStorage loaded = LoadShippedSet(set_file.name);
     // The image leaves out the last byte of the storage: the right half of the bottom row
     // of the set's last glyph.

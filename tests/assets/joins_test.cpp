@@ -1,11 +1,15 @@
 #include <gtest/gtest.h>
 
+#include <map>
 #include <string>
 #include <vector>
 
 #include "assets/shipped_disk.h"
 #include "core/glyph_sets.h"
 #include "core/memory_image.h"
+#include "tools/source/glyph_source.h"
+
+#include "tests/assets/shipped_sets.h"
 
 namespace korvidex {
 namespace {
@@ -20,6 +24,9 @@ int Pixel(const GlyphSetStorage& set, int code, int x, int y) {
 enum class Side { Right, Down };
 // Whether the figure must be closed, or only its joins are checked.
 enum class Ends { Closed, Open };
+// Whether every pair of neighbours must touch, or only match where one of them is drawn
+// (the cells of a part that meet at a corner of the part, not along an edge).
+enum class Touching { EveryPair, WhereDrawn };
 
 // The pixels of `code` along one edge: the right column or the bottom row, or with
 // `far` false the left column or the top row.
@@ -36,7 +43,7 @@ std::string Edge(const GlyphSetStorage& set, int code, Side side, bool far) {
 // facing edges must be the same pixels and not empty; where a glyph faces an empty cell or
 // the outside, its edge must be empty (no line runs into nothing).
 void ExpectJoined(const GlyphSetStorage& set, const std::vector<std::vector<int>>& figure, const std::string& what,
-                  Ends ends = Ends::Closed) {
+                  Ends ends = Ends::Closed, Touching touching = Touching::EveryPair) {
   const int rows = static_cast<int>(figure.size());
   for (int r = 0; r < rows; ++r) {
     const int columns = static_cast<int>(figure[r].size());
@@ -51,13 +58,14 @@ void ExpectJoined(const GlyphSetStorage& set, const std::vector<std::vector<int>
                                 " column " + std::to_string(c);
       if (right != 0) {
         EXPECT_EQ(Edge(set, code, Side::Right, true), Edge(set, right, Side::Right, false)) << where << " to the right";
-        EXPECT_NE(Edge(set, code, Side::Right, true), "........") << where << " to the right";
+        if (touching == Touching::EveryPair)
+          EXPECT_NE(Edge(set, code, Side::Right, true), "........") << where << " to the right";
       } else if (ends == Ends::Closed) {
         EXPECT_EQ(Edge(set, code, Side::Right, true), "........") << where << " runs off to the right";
       }
       if (below != 0) {
         EXPECT_EQ(Edge(set, code, Side::Down, true), Edge(set, below, Side::Down, false)) << where << " below";
-        EXPECT_NE(Edge(set, code, Side::Down, true), "........") << where << " below";
+        if (touching == Touching::EveryPair) EXPECT_NE(Edge(set, code, Side::Down, true), "........") << where << " below";
       } else if (ends == Ends::Closed) {
         EXPECT_EQ(Edge(set, code, Side::Down, true), "........") << where << " runs off downwards";
       }
@@ -71,36 +79,46 @@ void ExpectJoined(const GlyphSetStorage& set, const std::vector<std::vector<int>
   }
 }
 
-GlyphSetStorage Load(const char* name) {
-  GlyphSetStorage set{};
-  const ShippedFile* file = FindShippedFile(name);
-  EXPECT_NE(file, nullptr);
-  if (file != nullptr) {
-    EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done);
+// The code of the glyph that a main set's source names so.
+int CodeNamed(const char* set, const std::string& name) {
+  static std::map<std::string, std::map<std::string, int>> codes;
+  std::map<std::string, int>& by_name = codes[set];
+  if (by_name.empty()) {
+    CompiledGlyphSet compiled;
+    SourceError error;
+    const char* source = std::string(set) == "KRV-CHR.DAE" ? "electronics.glyphs" : "general.glyphs";
+    EXPECT_TRUE(CompileGlyphSource(ReadAssetSource(source), compiled, error)) << source << ":" << error.line;
+    for (const auto& [code, glyph_name] : compiled.names) by_name.emplace(glyph_name, code);
   }
-  return set;
+  const auto found = by_name.find(name);
+  EXPECT_NE(found, by_name.end()) << set << " has no glyph named " << name;
+  return found == by_name.end() ? 0 : found->second;
 }
 
 struct LineStyleCase {
-  int offset;  // pieces at offset + 216 .. offset + 223
-  int tees;    // the style's tees: stem down, left, up, right
-  int crossing;
+  int offset;          // pieces at offset + 216 .. offset + 223
+  const char* tee;     // the first of the style's tees: stem down, then left, up, right
+  const char* crossing;
 };
-constexpr LineStyleCase kStyles[] = {{-84, 140, 160}, {-68, 156, 161}, {0, 224, 212}, {176, 400, 404}};
+constexpr LineStyleCase kStyles[] = {{-84, "double-tee-down", "double-crossing"},
+                                     {-68, "dashed-tee-down", "dashed-crossing"},
+                                     {0, "wire-tee-down", "crossing"},
+                                     {176, "track-tee-down", "track-crossing"}};
 
 TEST(LineStyles, PiecesCornersTeesAndCrossingsOfEveryStyleCloseAFigure) {
   for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG"}) {
-    const GlyphSetStorage set = Load(name);
+    const GlyphSetStorage set = LoadShippedSet(name);
     for (const LineStyleCase& style : kStyles) {
       const int h = style.offset + 216, v = style.offset + 217, h2 = style.offset + 218, v2 = style.offset + 219;
       const int up_right = style.offset + 220, right_down = style.offset + 221, down_left = style.offset + 222,
                 left_up = style.offset + 223;
-      const int tee_down = style.tees, tee_left = style.tees + 1, tee_up = style.tees + 2, tee_right = style.tees + 3;
+      const int tees = CodeNamed(name, style.tee), crossing = CodeNamed(name, style.crossing);
+      const int tee_down = tees, tee_left = tees + 1, tee_up = tees + 2, tee_right = tees + 3;
       // A window of four panes, with both kinds of straight piece on every side.
       const std::vector<std::vector<int>> figure = {
           {right_down, h, h2, tee_down, h2, h, down_left},
           {v, 0, 0, v, 0, 0, v2},
-          {tee_right, h2, h, style.crossing, h, h2, tee_left},
+          {tee_right, h2, h, crossing, h, h2, tee_left},
           {v2, 0, 0, v2, 0, 0, v},
           {up_right, h, h2, tee_up, h2, h, left_up},
       };
@@ -112,7 +130,7 @@ TEST(LineStyles, PiecesCornersTeesAndCrossingsOfEveryStyleCloseAFigure) {
 TEST(LineStyles, KeypadTurnsJoinTheCornerToTheNewPiece) {
   // The corner stored and the piece placed one cell on, for each turn of the keypad
   // drawing (adjustment 0 and 2), must join: the corner's edge meets the new piece's.
-  const GlyphSetStorage set = Load("KRV-CHR.DAE");
+  const GlyphSetStorage set = LoadShippedSet("KRV-CHR.DAE");
   for (const LineStyleCase& style : kStyles) {
     for (const int adjustment : {0, 2}) {
       const int l = style.offset;
@@ -128,7 +146,7 @@ TEST(LineStyles, KeypadTurnsJoinTheCornerToTheNewPiece) {
 }
 
 TEST(LineStyles, MixedSingleAndDoubleCornersAndTeesCloseABoxOfEachKind) {
-  const GlyphSetStorage set = Load("KRV-CHR.DAG");
+  const GlyphSetStorage set = LoadShippedSet("KRV-CHR.DAG");
   // Double lines across with single lines down, and single lines across with double lines
   // down; every mixed corner and tee turns up in one of the two.
   ExpectJoined(set, {{260, 132, 268, 132, 265}, {217, 0, 217, 0, 217}, {267, 132, 270, 132, 262}}, "double across");
@@ -144,13 +162,27 @@ int Turned(int code, int quarters) {
   return code - variant + (variant + quarters) % 4;
 }
 
+// A figure of cells turned a quarter clockwise: each cell moves and is turned with it.
+std::vector<std::vector<int>> TurnedFigure(const std::vector<std::vector<int>>& figure) {
+  const int rows = static_cast<int>(figure.size()), columns = static_cast<int>(figure[0].size());
+  std::vector<std::vector<int>> turned(static_cast<size_t>(columns), std::vector<int>(static_cast<size_t>(rows), 0));
+  for (int r = 0; r < columns; ++r)
+    for (int c = 0; c < rows; ++c) {
+      const int code = figure[static_cast<size_t>(rows - 1 - c)][static_cast<size_t>(r)];
+      // Wires turn as their line style does; the parts as their palette rows do.
+      turned[static_cast<size_t>(r)][static_cast<size_t>(c)] = code == 216 ? 217 : code == 217 ? 216 : code == 0 ? 0 : Turned(code, 1);
+    }
+  return turned;
+}
+
 TEST(Symbols, PartsJoinTheWiresAndEachOtherInEveryTurn) {
-  const GlyphSetStorage set = Load("KRV-CHR.DAE");
+  const GlyphSetStorage set = LoadShippedSet("KRV-CHR.DAE");
   // Parts between horizontal wires, in variant 0 and turned by two quarters; the same parts
   // turned by one quarter between vertical wires. The fuse is one half and that half turned
-  // twice; the potentiometer's body is the resistor with its middle piece between.
+  // twice; the resistor's variants are its body with their middle piece between the halves.
   const std::vector<std::vector<int>> horizontal = {
-      {236, 240}, {236, 244, 240}, {252}, {256}, {260, 264}, {272}, {276}, {288, 290}, {292}, {204}, {296, 300}};
+      {236, 240}, {236, 244, 240}, {236, 156, 240}, {236, 160, 240}, {236, 164, 240}, {252}, {256}, {260, 264},
+      {272}, {276}, {404}, {288, 290}, {292}, {204}, {196}, {200}, {208}, {296, 300}, {296, 360}, {172}, {176}};
   for (const std::vector<int>& parts : horizontal) {
     const std::string what = "part " + std::to_string(parts[0]) + (parts.size() > 1 ? "+" + std::to_string(parts[1]) : "");
     std::vector<int> row = {216};
@@ -166,23 +198,26 @@ TEST(Symbols, PartsJoinTheWiresAndEachOtherInEveryTurn) {
     reversed.push_back(216);
     ExpectJoined(set, {reversed}, what + " turned twice", Ends::Open);
   }
-  // The transistor's base and the MOSFET's gate take a wire from the left; collector and
-  // emitter, drain and source run on into vertical wires above and below (where they meet
-  // the bar is drawn, not joined). The potentiometer's wiper takes a wire on its stem.
+  // The potentiometer's wiper takes a wire on its stem.
   for (const int variant : {0, 1, 2, 3}) {
-    const std::string turned = " turned " + std::to_string(variant);
-    for (const int input : {304, 328, 248}) {
-      const int piece = Turned(input, variant);
-      const std::vector<std::vector<int>> lead[] = {{{216, piece}}, {{217}, {piece}}, {{piece, 216}}, {{piece}, {217}}};
-      // The wiper's stem comes from above; the others' leads from the left.
-      ExpectJoined(set, lead[(variant + (input == 248 ? 1 : 0)) % 4], "input " + std::to_string(input) + turned,
-                   Ends::Open);
-    }
-    for (const int channel : {308, 312, 332, 336}) {
-      const int piece = Turned(channel, variant);
-      const std::vector<std::vector<int>> leads[] = {
-          {{217}, {piece}, {217}}, {{216, piece, 216}}, {{217}, {piece}, {217}}, {{216, piece, 216}}};
-      ExpectJoined(set, leads[variant], "transistor " + std::to_string(channel) + turned, Ends::Open);
+    const int wiper = Turned(248, variant);
+    const std::vector<std::vector<int>> lead[] = {{{217}, {wiper}}, {{wiper, 216}}, {{wiper}, {217}}, {{216, wiper}}};
+    ExpectJoined(set, lead[variant], "wiper turned " + std::to_string(variant), Ends::Open);
+  }
+  // The two-by-two transistors: base or gate from a wire on the left, collector and
+  // emitter or drain and source on into wires above and below, in all four turns.
+  struct TwoByTwo {
+    const char* name;
+    int top_left, top_right, bottom_left, bottom_right;
+  };
+  for (const TwoByTwo& part : {TwoByTwo{"npn", 304, 308, 312, 316}, TwoByTwo{"pnp", 304, 308, 312, 320},
+                               TwoByTwo{"mosfet", 324, 328, 332, 336}}) {
+    std::vector<std::vector<int>> figure = {{0, 0, 217}, {0, part.top_left, part.top_right},
+                                            {216, part.bottom_left, part.bottom_right}, {0, 0, 217}};
+    for (int turn = 0; turn < 4; ++turn) {
+      ExpectJoined(set, figure, std::string(part.name) + " turned " + std::to_string(turn), Ends::Open,
+                   Touching::WhereDrawn);
+      figure = TurnedFigure(figure);
     }
   }
 }

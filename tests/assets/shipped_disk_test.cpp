@@ -18,7 +18,7 @@ TEST(ShippedDisk, HoldsEveryDataFileWithTheDefaultSettingsAndSetLines) {
                                              "KRV-PRN.CDE", "KRV-ART4.FLS", "KRV-ART.DIC", "KRV-ART.TMP",
                                              "KRV-ART.SCL", "KRV-ART.LYO", "KRV-ART.FLT", "KRV-ART.DRV",
                                              "KRV-ART.CNT", "KRV-ART.PCB", "KRV-ART.FLO", "KRV-ART.BLK",
-                                             "KRV-ART.WIR", "KRV-ART.CTE", "KRV-ART.CTG"};
+                                             "KRV-ART.WIR", "KRV-ART.CTE", "KRV-ART.CTS", "KRV-ART.CTG"};
   for (const std::string& name : expected) EXPECT_NE(FindShippedFile(name.c_str()), nullptr) << name;
   EXPECT_EQ(ShippedFiles().size(), expected.size());
   for (const char* name : {"KRV-CHR.DAE", "KRV-CHR.DAG", "KRV-CHRU.DAE", "KRV-CHRU.DAG"})

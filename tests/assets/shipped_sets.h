@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+#include <string>
+
 #include "assets/shipped_disk.h"
 #include "core/glyph_sets.h"
 #include "core/memory_image.h"
@@ -18,6 +22,15 @@ inline GlyphSetStorage LoadShippedSet(const char* name) {
     EXPECT_EQ(ParseMemoryImage(file->bytes, set), MemoryImageResult::Done) << name;
   }
   return set;
+}
+
+// The text of a source in assets/, as the build reads it.
+inline std::string ReadAssetSource(const char* name) {
+  std::ifstream in(std::string(KORVIDEX_TEST_DIR) + "/../../assets/" + name, std::ios::binary);
+  EXPECT_TRUE(in.good()) << name;
+  std::ostringstream text;
+  text << in.rdbuf();
+  return text.str();
 }
 
 }  // namespace korvidex

@@ -4,6 +4,7 @@
 
 #include "bitmap/cursor_routines.h"
 #include "bitmap_fixture.h"
+#include "support/editor_writes.h"
 #include "support/test_support.h"
 
 namespace korvidex::testing {
@@ -175,7 +176,7 @@ TEST_F(BitmapTest, LabelReadsBtmpAfterACursorHandedBackInsideIt) {
   for (const char letter : std::string("btmpline")) {
     GlyphImage image{};
     for (int row = 0; row < kGlyphRows; ++row) image[static_cast<size_t>(row)] = static_cast<uint16_t>(letter * (row + 3));
-    editor->glyphs.SetImage(letter, image);
+    SetGlyphImage(*editor, letter, image);
   }
   ASSERT_EQ(Run(Cell{37, 23}, "Ctrl+L " + Repeat("Down", 4) + Repeat("Right", 4) + "Esc Left Up"), std::nullopt);
   EXPECT_EQ(editor->cursor_cell, (Cell{37, 23}));
@@ -184,7 +185,7 @@ TEST_F(BitmapTest, LabelReadsBtmpAfterACursorHandedBackInsideIt) {
   Machine other_machine(other_host);
   other_machine.screen.SetScreenMode(ScreenMode::Graphics320);
   Editor expected(other_machine);
-  expected.glyphs = editor->glyphs;
+  expected.main_glyphs = editor->main_glyphs;
   ShowModeLabel(expected, "btmp");
   for (int y = 192; y < 200; ++y) {
     for (int x = 288; x < 320; ++x) {

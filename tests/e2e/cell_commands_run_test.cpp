@@ -21,11 +21,11 @@ TEST(CellCommandsRun, CopiedAreaIsPastedIntoAnotherDrawingAndThePreviewComesAndG
   const char* expected[] = {"abc", "\0\0\0"};
   for (int row = 0; row < 2; ++row) {
     for (int column = 0; column < 3; ++column) {
-      EXPECT_EQ(editor.drawing_store.Cell(0, 11 + row, 18 + column), expected[row][column]) << row << column;
-      EXPECT_EQ(editor.drawing_store.Cell(1, 13 + row, 18 + column), expected[row][column]) << row << column;
+      EXPECT_EQ(editor.document.Cell(0, 11 + row, 18 + column), expected[row][column]) << row << column;
+      EXPECT_EQ(editor.document.Cell(1, 13 + row, 18 + column), expected[row][column]) << row << column;
     }
   }
-  EXPECT_EQ(editor.drawing_store.Cell(1, 11, 18), 0);  // nothing else reached drawing 2
+  EXPECT_EQ(editor.document.Cell(1, 11, 18), 0);  // nothing else reached drawing 2
   EXPECT_EQ(editor.cursor_cell, (Cell{18, 13}));
 }
 
@@ -35,9 +35,9 @@ TEST(CellCommandsRun, PadsTypedWithThePaletteAreTransferredToTheChosenDrawing) {
   run.Run("Enter Enter Enter Enter Enter Tab Tab Tab Enter Right Alt+R Ctrl+X \"4\" Enter");
   ASSERT_TRUE(run.InEditor());
   const Editor& editor = run.editor();
-  EXPECT_EQ(editor.drawing_store.Cell(3, 11, 18), 380);
-  EXPECT_EQ(editor.drawing_store.Cell(3, 11, 19), 381);
-  EXPECT_EQ(editor.drawing_store.Cell(0, 11, 19), 381);
+  EXPECT_EQ(editor.document.Cell(3, 11, 18), 380);
+  EXPECT_EQ(editor.document.Cell(3, 11, 19), 381);
+  EXPECT_EQ(editor.document.Cell(0, 11, 19), 381);
   EXPECT_EQ(TextAt(run.machine().screen, 25, 37, 4), "  80");
 }
 

@@ -52,7 +52,7 @@ TEST(EditorRun, SessionStoresTheTypedTextAndTheLineAndShowsThemWithThePalettePag
   std::map<std::pair<int, int>, GlyphCode> stored;
   for (int row = 0; row < kDrawingRows; ++row) {
     for (int column = 0; column < kDrawingColumns; ++column) {
-      const GlyphCode code = editor.drawing_store.Cell(0, row, column);
+      const GlyphCode code = editor.document.Cell(0, row, column);
       if (code != 0) stored[{row, column}] = code;
     }
   }

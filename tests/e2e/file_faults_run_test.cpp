@@ -100,7 +100,7 @@ TEST(FaultRun, PrintingToAnUnwritableSpoolFolderSaysSoAndEditingGoesOn) {
   std::map<int, int> typed;
   for (int row = 0; row < kDrawingRows; ++row) {
     for (int column = 0; column < kDrawingColumns; ++column) {
-      ++typed[run.editor().drawing_store.Cell(run.editor().active_drawing, row, column)];
+      ++typed[run.editor().document.Cell(run.editor().active_drawing, row, column)];
     }
   }
   for (const int ch : {'a', 'b', 'c', 'd'}) EXPECT_EQ(typed[ch], 1) << "typing goes on after the box: " << char(ch);

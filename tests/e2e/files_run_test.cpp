@@ -80,7 +80,7 @@ bool ShowsTheEditor(const Screen& screen) {
   ExpectedEditorScreen expected(main_set, user_set);
   for (int row = kWindowFirstRow; row <= kWindowLastRow; ++row) {
     for (int column = kWindowFirstColumn; column <= kWindowLastColumn; ++column) {
-      expected.Cell(editor.drawing_store.Cell(drawing, row, column), column, row);
+      expected.Cell(editor.document.Cell(drawing, row, column), column, row);
     }
   }
   const Cell cursor = editor.cursor_cell;
@@ -100,7 +100,7 @@ TEST(FilesRun, ADrawingFileWrittenByAnotherProgramLoadsIntoTheActiveDrawingAndSh
   for (int column = 0; column < kDrawingColumns; ++column) {
     for (int row = 0; row < kDrawingRows; ++row) {
       const GlyphCode expected = column < kStoredColumns ? ForeignCode(row, column) : GlyphCode{0};
-      ASSERT_EQ(editor.drawing_store.Cell(0, row, column), expected) << "row " << row << ", column " << column;
+      ASSERT_EQ(editor.document.Cell(0, row, column), expected) << "row " << row << ", column " << column;
     }
   }
   EXPECT_TRUE(WindowShowsDrawing(editor, 0, ScreenAttributes(run.machine().screen)));
@@ -115,14 +115,14 @@ TEST(FilesRun, SaveThenLoadAfterARestartGivesBackEveryCellOfColumns0To130) {
   // then saved under a new name: Backspace clears the name "for" that the load gave it.
   first.Run(std::string(kStartUp) + "F3 \"for\" Enter \"xyz\" F7 \"Q7\" F9 Backspace \"new\" Enter");
   ASSERT_TRUE(ShowsTheEditor(first.machine().screen));
-  const CellGrid saved = first.editor().drawing_store.drawings[0];
+  const CellGrid saved = first.editor().document.Drawing(0);
   EXPECT_EQ(saved.At(11, 18), 'x');
   EXPECT_EQ(saved.At(77, 127), 'n') << "the name stamp";
   EXPECT_EQ(ReadFileBytes(first.DriveA() / "KRV-ART.NEW").size(), 21229U);
 
   ProgramRun second(first.data());
   second.Run(std::string(kStartUp) + "F3 \"new\" Enter");
-  const CellGrid& loaded = second.editor().drawing_store.drawings[0];
+  const CellGrid& loaded = second.editor().document.Drawing(0);
   for (int column = 0; column < kDrawingColumns; ++column) {
     for (int row = 0; row < kDrawingRows; ++row) {
       const GlyphCode expected = column < kStoredColumns ? saved.At(row, column) : GlyphCode{0};
@@ -169,7 +169,7 @@ TEST_P(DefaultSetRun, LoadsTheFourSampleDrawingsAndShowsTheFirst) {
   const std::array<const char*, 4>& names = GetParam().names;
   std::string set_line;
   for (size_t i = 0; i < 4; ++i) {
-    EXPECT_EQ(editor.drawing_names[i], names[i]);
+    EXPECT_EQ(editor.document.Name(i), names[i]);
     std::string file = std::string("KRV-ART.") + names[i];
     for (char& ch : file) ch = static_cast<char>(std::toupper(static_cast<unsigned char>(ch)));
     set_line += std::string(i == 0 ? "" : ",") + "\"" + names[i] + "\"";
@@ -177,14 +177,14 @@ TEST_P(DefaultSetRun, LoadsTheFourSampleDrawingsAndShowsTheFirst) {
     int differing = 0, drawn = 0;
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
-        differing += editor.drawing_store.Cell(static_cast<int>(i), row, column) != sample.At(row, column) ? 1 : 0;
+        differing += editor.document.Cell(static_cast<int>(i), row, column) != sample.At(row, column) ? 1 : 0;
         drawn += sample.At(row, column) != 0 ? 1 : 0;
       }
     }
     EXPECT_EQ(differing, 0) << file;
     EXPECT_GT(drawn, 0) << file << " is a drawing";
   }
-  for (int drawing = 4; drawing < kDrawingCount; ++drawing) EXPECT_EQ(editor.drawing_names[static_cast<size_t>(drawing)], "hlp");
+  for (int drawing = 4; drawing < kDrawingCount; ++drawing) EXPECT_EQ(editor.document.Name(drawing), "hlp");
   EXPECT_EQ(run.DriveFile("KRV-ART4.FLS"), set_line + "\r\n");
   EXPECT_TRUE(WindowShowsDrawing(editor, 0, ScreenAttributes(run.machine().screen)));
 }
@@ -229,7 +229,7 @@ TEST_P(FileFailureRun, ShowsItsTextAndLosesNothing) {
   for (int column = 0; column < kDrawingColumns; ++column) {
     for (int row = 0; row < kDrawingRows; ++row) {
       if (row == 77 && column >= 127 && column <= 129) continue;  // a save stamps the name first
-      const GlyphCode code = editor.drawing_store.Cell(0, row, column);
+      const GlyphCode code = editor.document.Cell(0, row, column);
       const GlyphCode expected = row == 11 && column >= 18 && column <= 21 ? GlyphCode{"abcd"[column - 18]} : GlyphCode{0};
       ASSERT_EQ(code, expected) << "row " << row << ", column " << column;
     }

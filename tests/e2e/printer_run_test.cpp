@@ -55,7 +55,7 @@ TEST_P(StuckPrinterRun, FailsWithPrinterNotReadyAfterTenSecondsAndEditingGoesOn)
   EXPECT_TRUE(GroupIsGone(pid_file)) << "the printer command was left running";
   // The keys after the failure were typed and saved.
   EXPECT_EQ(run.machine().screen.Mode(), ScreenMode::Graphics320);
-  const CellGrid& drawing = run.editor().drawing_store.drawings[0];
+  const CellGrid& drawing = run.editor().document.Drawing(0);
   std::string typed;
   for (int column = 18; column < 24; ++column) typed += static_cast<char>(drawing.At(11, column));
   EXPECT_EQ(typed, "abcxyz");

@@ -51,7 +51,7 @@ void ProgramRun::Run(std::string_view script) {
 
 bool ProgramRun::InEditor() const {
   return machine_->screen.Mode() == ScreenMode::Graphics320 &&
-         editor_->prompt_line == editor_->drawing_names[static_cast<size_t>(editor_->active_drawing)] +
+         editor_->prompt_line == editor_->document.Name(editor_->active_drawing) +
                                      " 2dr 3ld 4lf 5dn 6up 7rt 8pt 9sv 10ex";
 }
 

@@ -4,7 +4,7 @@
 //
 //   ProgramRun run;                       // a fresh data folder, drive A with the shipped files
 //   run.Run("Enter Enter Enter Enter Enter \"abc\"");
-//   run.editor().drawing_store, run.DriveFile("KRV-PRN.CDE"), run.host().messages ...
+//   run.editor().document.Drawings(), run.DriveFile("KRV-PRN.CDE"), run.host().messages ...
 //
 //   HeadlessBinaryRun binary = RunHeadlessBinary(script, data_dir, "out.pgm");
 //   binary.status, ReadPgm("out.pgm")

@@ -53,23 +53,23 @@ void ExpectRecovered(const fs::path& data, ProgramRun& reference) {
   RunWithRecovery(restored.editor(), session);
   int changed = 0;
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    const CellGrid& expected = reference.editor().drawing_store.drawings[drawing];
-    const CellGrid& actual = restored.editor().drawing_store.drawings[drawing];
+    const CellGrid& expected = reference.editor().document.Drawing(drawing);
+    const CellGrid& actual = restored.editor().document.Drawing(drawing);
     for (int cell = 0; cell < kDrawingWords; ++cell) {
       ASSERT_EQ(actual.cells[cell], expected.cells[cell]) << "drawing " << drawing + 1 << ", row "
                                                           << cell % kDrawingRows << ", column " << cell / kDrawingRows;
       changed += expected.cells[cell] != 0 ? 1 : 0;
     }
-    EXPECT_EQ(restored.editor().drawing_names[drawing], reference.editor().drawing_names[drawing]);
+    EXPECT_EQ(restored.editor().document.Name(drawing), reference.editor().document.Name(drawing));
   }
   EXPECT_GT(changed, 0) << "the reference changed nothing";
   EXPECT_TRUE(restored.editor().glyphs.UserSet() == reference.editor().glyphs.UserSet())
       << "the user glyphs differ";
-  EXPECT_EQ(restored.editor().highest_installed_code, reference.editor().highest_installed_code);
+  EXPECT_EQ(restored.editor().document.HighestInstalledCode(), reference.editor().document.HighestInstalledCode());
   // The restored copy went; the work is now in the copy of the run that restored it.
   EXPECT_EQ(ListRecoveryCopies(RecoveryFolder(data)).size(), 1u);
   // The title says for the run what came back: the drawings, and whether the user glyphs did.
-  const bool glyphs_changed = reference.editor().highest_installed_code != kHighestInstalledStart;
+  const bool glyphs_changed = reference.editor().document.HighestInstalledCode() != kHighestInstalledStart;
   const std::string title = StatusText(restored.editor());
   EXPECT_TRUE(title.starts_with(glyphs_changed ? "restored drawing 1 (hlp), drawing 2 (hlp) and the user characters ("
                                                : "restored drawing 1 (hlp) and drawing 2 (hlp), user characters "
@@ -145,7 +145,27 @@ TEST(Recovery, TheIdleLoopKeepsTheCopyTwoSecondsAfterTheLastKey) {
   const std::optional<RecoveredWork> copy = ParseRecoveryFile(ReadFileBytes(copies[0]), error);
   ASSERT_TRUE(copy) << error;
   ASSERT_EQ(copy->drawings.size(), 2u);
-  EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().drawing_store.drawings[1].cells);
+  EXPECT_EQ(copy->drawings[1].cells.cells, run.editor().document.Drawing(1).cells);
+}
+
+// A loaded drawing with a character typed, which the idle loop keeps; then saved under the
+// name it was loaded by. The name stamp the save writes is the one the file holds, so no cell
+// changes, but nothing is unsaved any more: the copy goes, and a kill -9 now would leave
+// nothing to recover.
+TEST(Recovery, ASaveThatLeavesNothingUnsavedRemovesTheCopyEvenWhenNoCellChanged) {
+  const std::string typed = std::string(kStartUp) + "F3 \"tmp\" Enter \"x\" wait:3";
+  const auto copies_after = [](const std::string& keys) {
+    TempFolder data;
+    ProgramRun run(data.path());
+    RecoverySession session(data.path(), RecoverySession::Restore::No);
+    session.Attach(run.editor());
+    // Only the idle loop writes or removes the copy: the run's own end is not reached.
+    run.Run(keys);
+    run.machine().idle_work = nullptr;
+    return ListRecoveryCopies(RecoveryFolder(data.path())).size();
+  };
+  ASSERT_EQ(copies_after(typed), 1u) << "the idle loop kept no copy of the typed character";
+  EXPECT_EQ(copies_after(typed + " F9 Enter wait:3"), 0u) << "the copy of the saved work stayed";
 }
 
 // A host that keeps what the program shows beside the screen.
@@ -217,7 +237,7 @@ TEST(RecoveryCommandLine, DiscardingLeavesAndNamesWhatIsNoCopyAndDropsTheRest) {
 }
 
 // The window: the work typed, then one key more that the ending must not lose.
-enum class WindowEndingKind { Signal, CloseTwice, KillAfterTwoSeconds, LostDisplay };
+enum class WindowEndingKind { Signal, CloseTwice, KillAfterTheIdleCopy, LostDisplay };
 
 struct WindowEnding {
   const char* name;
@@ -230,36 +250,64 @@ void PrintTo(const WindowEnding& c, std::ostream* os) { *os << c.name; }
 
 class WindowRecovery : public ::testing::TestWithParam<WindowEnding> {};
 
+// Whether, within a bound, a copy in `data`'s recovery folder holds the reference's active
+// drawing and every drawing it holds is the reference's.
+bool WaitForCopyOf(const fs::path& data, ProgramRun& reference) {
+  const Editor& editor = reference.editor();
+  const auto deadline = Clock::now() + 5s;
+  for (;;) {
+    for (const fs::path& copy_path : ListRecoveryCopies(RecoveryFolder(data))) {
+      std::string error;
+      const std::optional<RecoveredWork> copy = ParseRecoveryFile(ReadFileBytes(copy_path), error);
+      if (!copy) continue;
+      bool holds_active = false, same = true;
+      for (const RecoveredDrawing& drawing : copy->drawings) {
+        holds_active = holds_active || drawing.drawing == editor.active_drawing;
+        same = same && drawing.cells.cells == editor.document.Drawing(drawing.drawing).cells;
+      }
+      if (holds_active && same) return true;
+    }
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
 TEST_P(WindowRecovery, RestoresEveryChangedCellAfterTheWindowRunEnds) {
-  if (!FindOnPath("Xvfb") || !FindOnPath("xte")) GTEST_SKIP() << "Xvfb or xte is not installed";
+  if (!FindOnPath("Xvfb") || !FindOnPath("xte") || !FindOnPath("xdotool")) {
+    GTEST_SKIP() << "Xvfb, xte or xdotool is not installed";
+  }
   XServer x;
   std::string error;
   ASSERT_TRUE(x.Start(error)) << error;
   WindowAndHeadless run(x, Keys(), std::string("recovery-") + GetParam().name);
   ASSERT_TRUE(run.SameFinalScreen());
+  const auto reference = Reference(Keys("\"z\""));
   const std::optional<std::vector<std::string>> last_key = XteForKeyScript("\"z\"", error);
   ASSERT_TRUE(last_key) << error;
   ASSERT_TRUE(x.SendKeys(*last_key));
+  // The title names the cursor's cell, which the key moved on: once it shows the reference's
+  // status, the key is part of the work.
+  std::string title;
+  ASSERT_TRUE(x.WaitForTitle(*run.window(), reference->editor().status.published, title))
+      << "the key did not arrive; the title is " << title;
 
   const pid_t pid = run.program().pid();
   switch (GetParam().kind) {
     case WindowEndingKind::Signal:
-      // Well inside the two seconds the idle loop waits: the signal's own path keeps the key.
-      std::this_thread::sleep_for(300ms);
+      // Before the idle loop writes the key into the copy: the signal's own path keeps it.
       kill(pid, GetParam().signal_number);
       break;
     case WindowEndingKind::CloseTwice:
-      std::this_thread::sleep_for(300ms);
       ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
       ASSERT_TRUE(x.RequestClose(*run.window(), error)) << error;
       break;
-    case WindowEndingKind::KillAfterTwoSeconds:
-      std::this_thread::sleep_for(2s);
+    case WindowEndingKind::KillAfterTheIdleCopy:
+      // Nothing but the idle loop can have kept the key once the program is killed.
+      ASSERT_TRUE(WaitForCopyOf(run.window_data(), *reference)) << "the idle loop kept no copy of the key";
       kill(pid, SIGKILL);
       break;
     case WindowEndingKind::LostDisplay:
-      // Before the idle loop would write: the run's end keeps the key.
-      std::this_thread::sleep_for(300ms);
+      // Before the idle loop writes: the run's end keeps the key.
       x.EndServer();
       break;
   }
@@ -269,7 +317,6 @@ TEST_P(WindowRecovery, RestoresEveryChangedCellAfterTheWindowRunEnds) {
     EXPECT_EQ(*status, GetParam().status);
   }
 
-  const auto reference = Reference(Keys("\"z\""));
   ExpectRecovered(run.window_data(), *reference);
 }
 
@@ -281,7 +328,7 @@ INSTANTIATE_TEST_SUITE_P(
                       WindowEnding{"SIGINT", WindowEndingKind::Signal, SIGINT, 128 + SIGINT},
                       WindowEnding{"SIGQUIT", WindowEndingKind::Signal, SIGQUIT, 128 + SIGQUIT},
                       WindowEnding{"CloseTwice", WindowEndingKind::CloseTwice, 0, 0},
-                      WindowEnding{"Kill9", WindowEndingKind::KillAfterTwoSeconds, 0, 128 + SIGKILL},
+                      WindowEnding{"Kill9", WindowEndingKind::KillAfterTheIdleCopy, 0, 128 + SIGKILL},
                       WindowEnding{"LostDisplay", WindowEndingKind::LostDisplay, 0, 0}),
     ParamName());
 
@@ -298,11 +345,7 @@ TEST(WindowRecoveryNotice, AWaitingCopyIsNamedInTheWindowTitle) {
   const std::optional<std::string> window = x.FocusWindow("KORVIDEX", program, error);
   ASSERT_TRUE(window) << error;
   std::string title;
-  for (int attempt = 0; attempt < 50 && title.find(RecoveryNotice()) == std::string::npos; ++attempt) {
-    title = x.Run({"xdotool", "getwindowname", *window}).value_or("");
-    std::this_thread::sleep_for(100ms);
-  }
-  EXPECT_NE(title.find(RecoveryNotice()), std::string::npos) << title;
+  EXPECT_TRUE(x.WaitForTitle(*window, RecoveryNotice(), title)) << title;
 }
 
 }  // namespace

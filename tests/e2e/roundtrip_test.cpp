@@ -110,7 +110,7 @@ GlyphSetStorage UserSetFile(const ProgramRun& run) {
 // The codes of the picture's cells in drawing 0, row by row.
 std::array<GlyphCode, 4> PictureCodes(const Editor& editor) {
   std::array<GlyphCode, 4> codes{};
-  for (int i = 0; i < 4; ++i) codes[static_cast<size_t>(i)] = editor.drawing_store.Cell(0, kPictureRow + i / 2, kPictureColumn + i % 2);
+  for (int i = 0; i < 4; ++i) codes[static_cast<size_t>(i)] = editor.document.Cell(0, kPictureRow + i / 2, kPictureColumn + i % 2);
   return codes;
 }
 
@@ -127,7 +127,7 @@ TEST(RoundTrip, AnInstalledPictureDrawsTheSameAfterSaveQuitRestartAndLoad) {
   // Install gave every cell a user glyph of its own, stored in the user set where it was empty.
   const std::array<GlyphCode, 4> codes = PictureCodes(first.editor());
   EXPECT_EQ(std::set<GlyphCode>(codes.begin(), codes.end()).size(), 4U);
-  EXPECT_EQ(first.editor().highest_installed_code, *std::max_element(codes.begin(), codes.end()));
+  EXPECT_EQ(first.editor().document.HighestInstalledCode(), *std::max_element(codes.begin(), codes.end()));
   const GlyphSetStorage shipped = ShippedGlyphSet("KRV-CHRU.DAE");
   const GlyphSetStorage saved = UserSetFile(first);
   for (int i = 0; i < 4; ++i) {
@@ -159,8 +159,8 @@ TEST(RoundTrip, ASecondInstallOfTheSamePictureStoresNoGlyph) {
   ProgramRun twice;
   twice.Run(DrawInstallSaveQuit(2, twice.data() / "picture.pgm"));
 
-  EXPECT_NE(once.editor().highest_installed_code, kHighestInstalledStart);
-  EXPECT_EQ(twice.editor().highest_installed_code, once.editor().highest_installed_code);
+  EXPECT_NE(once.editor().document.HighestInstalledCode(), kHighestInstalledStart);
+  EXPECT_EQ(twice.editor().document.HighestInstalledCode(), once.editor().document.HighestInstalledCode());
   EXPECT_EQ(PictureCodes(twice.editor()), PictureCodes(once.editor()));
   EXPECT_EQ(ReadFileBytes(twice.DriveA() / "KRV-CHRU.DAE"), ReadFileBytes(once.DriveA() / "KRV-CHRU.DAE"));
   EXPECT_EQ(ReadFileBytes(twice.DriveA() / "KRV-ART.ABC"), ReadFileBytes(once.DriveA() / "KRV-ART.ABC"));

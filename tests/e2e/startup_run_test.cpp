@@ -37,9 +37,9 @@ TEST(StartupRun, EnterAtEveryQuestionOpensEmptyLargeDrawingsWithTheShippedSetsAn
   EXPECT_EQ(editor.glyphs.UserSet(), ShippedGlyphSet("KRV-CHRU.DAE"));
   EXPECT_FALSE(AllZero(editor.glyphs.UserSet())) << "the shipped user set has glyphs";
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    const auto& cells = editor.drawing_store.drawings[static_cast<size_t>(drawing)].cells;
+    const auto& cells = editor.document.Drawing(drawing).cells;
     EXPECT_TRUE(std::all_of(cells.begin(), cells.end(), [](GlyphCode code) { return code == 0; })) << drawing;
-    EXPECT_EQ(editor.drawing_names[static_cast<size_t>(drawing)], "hlp");
+    EXPECT_EQ(editor.document.Name(drawing), "hlp");
   }
   EXPECT_EQ(editor.cursor_cell, (Cell{18, 11}));
   EXPECT_EQ(run.DriveFile("KRV-PRN.CDE"), kDefaultSettingsLine) << "only read, never written";

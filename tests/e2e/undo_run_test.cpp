@@ -5,16 +5,24 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <array>
+#include <filesystem>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "core/memory_image.h"
 #include "e2e/program_run.h"
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
+#include "files/drawing_files.h"
 #include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
+
+namespace fs = std::filesystem;
 
 constexpr std::string_view kStartUp = "Enter Enter Enter Enter Enter ";
 
@@ -31,8 +39,8 @@ DrawingState StateAfter(std::string_view keys, int* beeps = nullptr) {
   run.Run(std::string(kStartUp) + std::string(keys));
   const Editor& editor = run.editor();
   if (beeps != nullptr) *beeps = run.host().beeps();
-  return DrawingState{editor.drawing_store, editor.drawing_names, editor.glyphs.UserSet(),
-                      editor.highest_installed_code};
+  return DrawingState{editor.document.Drawings(), editor.document.Names(), editor.glyphs.UserSet(),
+                      editor.document.HighestInstalledCode()};
 }
 
 // The first difference, named for the failure message; empty when the states are equal.
@@ -130,8 +138,8 @@ TEST(UndoRun, UndoWithNothingToUndoBeepsOnceAndChangesNothing) {
 TEST(UndoRun, MarkingAloneIsNoStepAndANewStepDropsTheRedo) {
   ProgramRun run;
   run.Run(std::string(kStartUp) + "\"a\" Ctrl+M Ctrl+U");
-  EXPECT_EQ(run.editor().drawing_store.Cell(0, 11, 18), 0) << "the a was the step taken back";
-  EXPECT_EQ(run.editor().drawing_store.Cell(0, 11, 19), kMarkGlyph) << "the mark stays";
+  EXPECT_EQ(run.editor().document.Cell(0, 11, 18), 0) << "the a was the step taken back";
+  EXPECT_EQ(run.editor().document.Cell(0, 11, 19), kMarkGlyph) << "the mark stays";
   EXPECT_EQ(run.host().beeps(), 0);
 
   int beeps = 0;
@@ -154,7 +162,7 @@ TEST(UndoRun, UndoShowsTheChangedDrawingWithTheCursorOnTheFirstChangedCell) {
   // "q" on the second page of drawing 4, then drawing 2 on the first page.
   run.Run(std::string(kStartUp) + "Alt+4 F6 \"q\" F5 Alt+2 Ctrl+U Right Left");
   const Editor& editor = run.editor();
-  EXPECT_EQ(editor.drawing_store.Cell(3, 19 + 11, 18), 0);
+  EXPECT_EQ(editor.document.Cell(3, 19 + 11, 18), 0);
   EXPECT_EQ(editor.active_drawing, 3);
   EXPECT_EQ(editor.view_origin, (ViewOrigin{0, 19}));
   EXPECT_EQ(editor.cursor_cell, (Cell{18, 11}));
@@ -162,6 +170,99 @@ TEST(UndoRun, UndoShowsTheChangedDrawingWithTheCursorOnTheFirstChangedCell) {
   ProgramRun shown;
   shown.Run(std::string(kStartUp) + "Alt+4 F6 Right Left");
   EXPECT_TRUE(SameAttributes(ScreenAttributes(shown.machine().screen), ScreenAttributes(run.machine().screen)));
+}
+
+// ---- What a step wrote, whatever a save did since ----
+
+// A drawing file whose name stamp (row 77, columns 127 to 129) holds 0 where a fresh drawing
+// does too, with a line of text elsewhere: loading it writes those cells without changing
+// them.
+std::vector<uint8_t> FileWithoutStamp() {
+  std::vector<uint8_t> file{kMemoryImageMark, 0, 0, 0, 0};
+  const size_t bytes = DrawingFileBytes(kLargeColumnLimit);
+  file.push_back(static_cast<uint8_t>(bytes & 0xFF));
+  file.push_back(static_cast<uint8_t>(bytes >> 8));
+  file.resize(kMemoryImageHeaderBytes + bytes, 0);
+  for (int column = 3; column < 13; ++column) file[kMemoryImageHeaderBytes + 2 * (5 + kDrawingRows * column)] = 'A' + column;
+  return file;
+}
+
+// A run of `keys` after the start-up, with KRV-ART.ZRO (FileWithoutStamp) on drive A.
+std::unique_ptr<ProgramRun> RunWithFileWithoutStamp(const std::string& keys) {
+  auto run = std::make_unique<ProgramRun>();
+  WriteFileBytes(run->DriveA() / "KRV-ART.ZRO", FileWithoutStamp());
+  run->Run(std::string(kStartUp) + keys);
+  return run;
+}
+
+// The bytes of the run's last print job, as the printer got them.
+std::vector<uint8_t> LastPrintJob(const ProgramRun& run) {
+  std::vector<fs::path> jobs;
+  for (const fs::directory_entry& entry : fs::directory_iterator(run.data() / "PRINTS")) {
+    if (entry.path().extension() == ".prn") jobs.push_back(entry.path());
+  }
+  std::sort(jobs.begin(), jobs.end());
+  if (jobs.empty()) {
+    ADD_FAILURE() << "nothing was printed";
+    return {};
+  }
+  return ReadFileBytes(jobs.back());
+}
+
+// Redo of a set load after drawing 2 was saved under another name: the set's name comes back
+// whole ("tmp", not "tm" and the saved name's third letter).
+TEST(ExactUndoRun, RedoOfASetLoadAfterASaveUnderAnotherNameGivesBackTheSetsName) {
+  ProgramRun run;
+  run.Run(std::string(kStartUp) + "F2 \"e\" Enter Enter Ctrl+U Alt+2 F9 \"xy2\" Enter Ctrl+Y F9 Enter");
+  ProgramRun reference;
+  reference.Run(std::string(kStartUp) + "F2 \"e\" Enter Enter Alt+2 F9 Enter");
+  EXPECT_FALSE(fs::exists(run.DriveA() / "KRV-ART.TM2")) << "the redo left a name of two steps";
+  EXPECT_EQ(ReadFileBytes(run.DriveA() / "KRV-ART.TMP"), ReadFileBytes(reference.DriveA() / "KRV-ART.TMP"));
+  EXPECT_EQ(ReadFileBytes(run.DriveA() / "KRV-ART.XY2").size(), DrawingFileBytes(kLargeColumnLimit) + 7)
+      << "the save under the other name";
+}
+
+struct StampCase {
+  const char* name;
+  std::string keys;       // ending with the drawing to print active
+  std::string reference;  // keys that leave that drawing as it must be
+};
+
+void PrintTo(const StampCase& c, std::ostream* os) { *os << c.name; }
+
+class ExactUndoStampRun : public ::testing::TestWithParam<StampCase> {};
+
+// The cells a load wrote come back as the file holds them, the name stamp a save put over
+// them since included; the printout shows what the file holds in its corner.
+TEST_P(ExactUndoStampRun, PrintsTheDrawingAsTheLoadOrTheUndoLeftIt) {
+  const auto run = RunWithFileWithoutStamp(GetParam().keys + " F8 \"f\" Enter wait:1");
+  const auto reference = RunWithFileWithoutStamp(GetParam().reference + " F8 \"f\" Enter wait:1");
+  const std::vector<uint8_t> printed = LastPrintJob(*run);
+  ASSERT_FALSE(printed.empty());
+  EXPECT_TRUE(printed == LastPrintJob(*reference)) << "the printout differs from the drawing as it must be";
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Saves, ExactUndoStampRun,
+    ::testing::Values(StampCase{"RedoOfALoad", "\"abc\" F3 \"zro\" Enter Ctrl+U F9 \"sav\" Enter Ctrl+Y", "F3 \"zro\" Enter"},
+                      StampCase{"RedoOfASetLoad", "\"abc\" F2 \"e\" Enter \"zro,zro,zro,zro\" Enter Ctrl+U F9 \"sav\" Enter Ctrl+Y",
+                                "F2 \"e\" Enter \"zro,zro,zro,zro\" Enter"},
+                      // Undone after the save, the set load gives back the blank drawing, without the stamp.
+                      StampCase{"UndoOfASetLoad", "F2 \"e\" Enter \"zro,zro,zro,zro\" Enter F9 Enter Ctrl+U", ""}),
+    ParamName());
+
+// A save that fails on a name too short to stamp leaves the name and two stamped letters;
+// it is no step, so Ctrl-U takes back the typed character before it, and the name stays.
+TEST(ExactUndoRun, AFailedSaveIsNoStepAndCtrlUTakesBackTheStepBeforeIt) {
+  ProgramRun run;
+  run.Run(std::string(kStartUp) + "\"x\" F9 \"ab\" Enter Ctrl+U F9 \"c\" Enter");
+  EXPECT_EQ(run.host().messages, std::vector<std::string>{"    no file name     "});
+  ProgramRun reference;
+  reference.Run(std::string(kStartUp) + "F9 \"abc\" Enter");
+  ASSERT_TRUE(fs::exists(reference.DriveA() / "KRV-ART.ABC"));
+  ASSERT_TRUE(fs::exists(run.DriveA() / "KRV-ART.ABC")) << "the name the failed save left was taken back";
+  EXPECT_EQ(ReadFileBytes(run.DriveA() / "KRV-ART.ABC"), ReadFileBytes(reference.DriveA() / "KRV-ART.ABC"))
+      << "the x stayed";
 }
 
 // ---- Screen pictures through the command line's screenshot ----

@@ -15,6 +15,7 @@
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
 #include "editor/status.h"
+#include "support/test_support.h"
 
 namespace korvidex::e2e {
 namespace {
@@ -193,6 +194,22 @@ TEST_F(WindowMouse, TitleSaysWhereTheScreenshotKeyWroteItsPicture) {
   const std::string path = title.substr(std::string("KORVIDEX - Saved ").size(), title.find(" | ") - 17);
   EXPECT_TRUE(path.ends_with(".png")) << path;
   EXPECT_TRUE(std::filesystem::exists(path)) << path;
+}
+
+TEST_F(WindowMouse, ShiftF12ExportsTheActiveDrawingAsPdfAndSvgAndTheTitleSaysWhere) {
+  WindowAndHeadless run(x, kEditing, "title-export");
+  ASSERT_TRUE(run.SameFinalScreen());
+
+  ASSERT_TRUE(x.Run({"xte", "keydown Shift_L", "key F12", "keyup Shift_L"}));
+  const std::filesystem::path pdf = run.window_data() / "EXPORTS" / "DRAWING1.pdf";
+  const std::string prefix = "KORVIDEX - Exported " + pdf.string() + " and .svg | ";
+  const std::string title =
+      WaitForTitle(*run.window(), [&](const std::string& shown) { return shown.starts_with(prefix); });
+  EXPECT_TRUE(title.starts_with(prefix)) << title;
+  EXPECT_TRUE(std::filesystem::exists(pdf));
+  // The typed text is in the picture as text, and no key reached the editor.
+  EXPECT_NE(ReadFileText(run.window_data() / "EXPORTS" / "DRAWING1.svg").find(">abc</text>"), std::string::npos);
+  EXPECT_TRUE(run.ShowsHeadlessScreenOf(kEditing));
 }
 
 }  // namespace

@@ -42,11 +42,11 @@ TEST(WindowPrinting, ClosingTheWindowWhileAJobWaitsForAStuckPrinterEndsTheProgra
   const auto deadline = Clock::now() + 5s;
   while (!fs::exists(pid_file) && Clock::now() < deadline) std::this_thread::sleep_for(20ms);
   ASSERT_TRUE(fs::exists(pid_file)) << "the print job did not start";
-  std::this_thread::sleep_for(300ms);
 
+  // The job runs from the moment its command starts until the printer's stall limit, and a
+  // close the program has not yet answered counts as well: the two closes can come at once.
   const auto closing = Clock::now();
   ASSERT_TRUE(x.RequestClose(*window, error)) << error;
-  std::this_thread::sleep_for(200ms);
   ASSERT_TRUE(x.RequestClose(*window, error)) << error;
   EXPECT_EQ(program.Wait(5s), std::optional<int>(0)) << "the window did not close during the print";
   EXPECT_LT(Clock::now() - closing, 8s) << "the close waited for the printer's stall limit";

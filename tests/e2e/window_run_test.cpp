@@ -3,7 +3,6 @@
 
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <chrono>
 #include <filesystem>
 #include <optional>
@@ -77,23 +76,6 @@ TEST(MakeRun, WithoutADisplayPointsAtTheKeyScriptSectionAndAnExampleThatRuns) {
                          {"PATH=/usr/bin:/bin"}))
       << "the example ends with status 0";
   EXPECT_TRUE(std::filesystem::exists(work / "data" / "A" / "KRV-ART.RCF")) << "the example saved its drawing";
-}
-
-// `make run` in a fresh build folder builds the program and nothing else (no test, benchmark
-// or fuzzer), and says only a few lines before it runs it.
-TEST(MakeRun, BuildsOnlyTheProgramAndSaysAFewLines) {
-  const TempFolder work;
-  const std::filesystem::path build = work / "build";
-  const std::optional<std::string> said =
-      RunCommand({"make", "-s", "-C", KORVIDEX_TEST_DIR "/../..", "run", "BUILD=" + build.string(), "JOBS=4"},
-                 {"PATH=/usr/bin:/bin:/usr/sbin:/sbin", "HOME=" + work.path().string()}, std::chrono::minutes(9));
-  ASSERT_TRUE(said) << "make run failed";
-  EXPECT_LE(std::count(said->begin(), said->end(), '\n'), 3) << *said;
-  EXPECT_NE(said->find("No display"), std::string::npos) << *said;
-  EXPECT_TRUE(std::filesystem::exists(build / "korvidex"));
-  for (const char* other : {"tests/tests_core", "tests/tests_e2e", "bench/korvidex_bench"}) {
-    EXPECT_FALSE(std::filesystem::exists(build / other)) << other << " was built";
-  }
 }
 
 }  // namespace

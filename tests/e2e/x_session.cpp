@@ -636,6 +636,17 @@ std::optional<RgbImage> XServer::Capture(const std::string& window) const {
   return ParseXwd(bytes);
 }
 
+bool XServer::WaitForTitle(const std::string& window, std::string_view text, std::string& title,
+                           Clock::duration timeout) const {
+  const auto deadline = Clock::now() + timeout;
+  for (;;) {
+    title = Run({"xdotool", "getwindowname", window}).value_or("");
+    if (title.find(text) != std::string::npos) return true;
+    if (Clock::now() >= deadline) return false;
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
 bool XServer::RequestClose(const std::string& window, std::string& error) const {
   // The X library is loaded for this one message, so that the tests need no link to it.
   void* library = dlopen("libX11.so.6", RTLD_NOW | RTLD_LOCAL);

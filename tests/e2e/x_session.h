@@ -165,6 +165,11 @@ class XServer {
   bool SendKeys(const std::vector<std::string>& xte_commands) const;
   // The window's picture as it is on the X server now.
   std::optional<RgbImage> Capture(const std::string& window) const;
+  // Waits, within `timeout`, until the window's title holds `text` (needs xdotool), and
+  // gives the title it saw last. The program sets its title when it has handled what came
+  // before, so this is how a test knows that its keys have arrived.
+  bool WaitForTitle(const std::string& window, std::string_view text, std::string& title,
+                    Clock::duration timeout = std::chrono::seconds(5)) const;
   // Asks the window to close, as a window manager's close button does: a WM_DELETE_WINDOW
   // message. There is no window manager here and no command-line tool sends one, so it is
   // sent through the X library itself. False with a reason when it could not be sent.

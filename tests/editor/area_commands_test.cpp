@@ -4,6 +4,7 @@
 
 #include "editor/mark_corner.h"
 #include "editor_fixture.h"
+#include "support/editor_writes.h"
 
 namespace korvidex::testing {
 namespace {
@@ -20,14 +21,14 @@ class AreaCommandsTest : public EditorTest {
     for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
       for (int row = 0; row < kDrawingRows; ++row) {
         for (int column = 0; column < kDrawingColumns; ++column) {
-          editor->drawing_store.Cell(drawing, row, column) = Pattern(drawing, row, column);
+          editor->document.SetCell(drawing, row, column, Pattern(drawing, row, column));
         }
       }
     }
     Redraw();
   }
   GlyphCode InDrawing(int drawing, int row, int column) const {
-    return editor->drawing_store.Cell(drawing, row, column);
+    return editor->document.Cell(drawing, row, column);
   }
   GlyphCode Buffer(int row, int column) const { return editor->area_buffer.At(row, column); }
   // Whether drawing cells in rows first_row..last_row, columns first_column..last_column
@@ -225,8 +226,8 @@ TEST_F(AreaCommandsTest, PastePastTheLastRowOrColumnWritesNothing) {
   for (const Case& c : cases) {
     editor = std::make_unique<Editor>(machine);
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
-      editor->glyphs.SetRow(code, 1, kGlyphTag);
+      SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code));
+      SetGlyphRow(*editor, code, 1, kGlyphTag);
     }
     for (int row = 0; row < kDrawingRows; ++row) {
       for (int column = 0; column < kDrawingColumns; ++column) At(row, column) = Pattern(0, row, column);

@@ -315,12 +315,12 @@ TEST_F(CommandLoopTest, KeypadAtTheInnerEdgePagesWithoutStoring) {
     const GlyphCode drawing_before_key = Under(c.from.column, c.from.row);
     editor->last_direction = KeyText::Character(static_cast<uint8_t>(c.key[std::string_view(c.key).size() - 1]));
     const KeyText heading = editor->last_direction;
-    const DrawingStore before = editor->drawing_store;
+    const DrawingStore before = editor->document.Drawings();
     Run(c.key);
     EXPECT_EQ(editor->view_origin, c.origin_after) << c.key;
     EXPECT_EQ(cursor(), c.to) << c.key;
     EXPECT_EQ(Under(c.to.column, c.to.row), drawing_before_key) << c.key;  // same drawing cell
-    EXPECT_TRUE(SameCells(editor->drawing_store, before)) << c.key;
+    EXPECT_TRUE(SameCells(editor->document.Drawings(), before)) << c.key;
     EXPECT_EQ(editor->last_direction, heading) << c.key;
   }
 }
@@ -344,10 +344,10 @@ TEST_F(CommandLoopTest, KeypadTurnAtTheOuterEdgeStaysInTheWindowAndTheGrid) {
     editor->view_origin = c.origin;
     SetCursor(c.at.column, c.at.row);
     Under(c.at.column, c.at.row) = 216;
-    const DrawingStore before = editor->drawing_store;
+    const DrawingStore before = editor->document.Drawings();
     Run(c.keys);
     EXPECT_EQ(cursor(), c.at) << c.keys;
-    EXPECT_TRUE(SameCells(editor->drawing_store, before)) << c.keys;
+    EXPECT_TRUE(SameCells(editor->document.Drawings(), before)) << c.keys;
   }
 }
 

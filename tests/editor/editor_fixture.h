@@ -14,6 +14,7 @@
 #include "editor/step_loop.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
+#include "support/editor_writes.h"
 
 namespace korvidex::testing {
 
@@ -71,17 +72,17 @@ class EditorTest : public ::testing::Test {
  protected:
   EditorTest() : machine(host), editor(std::make_unique<Editor>(machine)) {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
-      editor->glyphs.SetRow(code, 1, kGlyphTag);
+      SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code));
+      SetGlyphRow(*editor, code, 1, kGlyphTag);
     }
   }
 
   Screen& screen() { return machine.screen; }
-  GlyphCode& At(int drawing_row, int drawing_column) {
-    return editor->drawing_store.Cell(editor->active_drawing, drawing_row, drawing_column);
+  DocumentCell At(int drawing_row, int drawing_column) {
+    return DocumentCell(editor->document, editor->active_drawing, drawing_row, drawing_column);
   }
   // The drawing cell under a window cell in the current view.
-  GlyphCode& Under(int column, int row) {
+  DocumentCell Under(int column, int row) {
     return At(editor->view_origin.row + row, editor->view_origin.column + column);
   }
   void SetCursor(int column, int row) { editor->cursor_cell = Cell{static_cast<int16_t>(column), static_cast<int16_t>(row)}; }

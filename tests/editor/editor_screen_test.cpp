@@ -6,6 +6,7 @@
 #include "editor/cells.h"
 #include "editor/paging.h"
 #include "editor_fixture.h"
+#include "support/editor_writes.h"
 
 namespace korvidex::testing {
 namespace {
@@ -49,7 +50,7 @@ TEST_F(EditorScreenTest, FullRedrawBuildsEveryAreaAndEntersTheLoopAtTheSavedCurs
   At(23, 37) = 4100;   // window cell (37, 23)
   At(12, 20) = 9000;   // no glyph: shows the bad-cell marker, the redraw goes on
   At(5, 5) = 32;
-  editor->glyphs.SetRow(32, 0, 0xFFFF);  // a picture for the space must not show in the window
+  SetGlyphRow(*editor, 32, 0, 0xFFFF);  // a picture for the space must not show in the window
   editor->palette_cursor = PaletteCursor{1, 9};
   editor->saved_cursor_cell = Cell{30, 4};
   DesignateHandler(*editor, [](Editor&, int) { return Resume::Quit; }, "test");
@@ -77,7 +78,7 @@ TEST_F(EditorScreenTest, FullRedrawBuildsEveryAreaAndEntersTheLoopAtTheSavedCurs
 }
 
 TEST_F(EditorScreenTest, LongDrawingNameIsCutAtTheLastColumn) {
-  editor->drawing_names[0] = "abcdefgh";
+  editor->document.SetName(0, "abcdefgh");
   RedrawEditorScreen(*editor);
   const std::string shown = editor->prompt_line.substr(0, 40);
   ASSERT_EQ(shown.substr(0, 9), "abcdefgh ");

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "editor_fixture.h"
+#include "support/editor_writes.h"
 #include "support/glyph_sets_check.h"
 #include "support/test_support.h"
 
@@ -53,8 +54,8 @@ TEST_F(GlyphEraseTest, OnlyAConfirmedUserGlyphIsErased) {
     EXPECT_TRUE(KeyLabelShown()) << c.code << " " << c.keys;
     EXPECT_EQ(cursor(), (Cell{12, 9}));
     if (c.erased) {
-      editor->glyphs.SetRow(c.code, 0, static_cast<uint16_t>(c.code));
-      editor->glyphs.SetRow(c.code, 1, kGlyphTag);
+      SetGlyphRow(*editor, c.code, 0, static_cast<uint16_t>(c.code));
+      SetGlyphRow(*editor, c.code, 1, kGlyphTag);
     }
   }
 }

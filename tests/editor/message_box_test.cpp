@@ -7,6 +7,7 @@
 #include "editor/error_handlers.h"
 #include "editor/message_box.h"
 #include "editor_fixture.h"
+#include "support/editor_writes.h"
 
 namespace korvidex::testing {
 namespace {
@@ -51,13 +52,13 @@ class MessageBoxTest : public ::testing::Test {
  protected:
   MessageBoxTest() : machine(host), editor(std::make_unique<Editor>(machine)) {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
-      editor->glyphs.SetRow(code, 1, kGlyphTag);
+      SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code));
+      SetGlyphRow(*editor, code, 1, kGlyphTag);
     }
     editor->view_origin = ViewOrigin{31, 19};
     for (int row = 0; row < kDrawingRows; ++row) {
       for (int column = 0; column < kDrawingColumns; ++column) {
-        editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(1000 + row + 81 * column);
+        editor->document.SetCell(0, row, column, static_cast<GlyphCode>(1000 + row + 81 * column));
       }
     }
     RedrawEditorScreen(*editor);

@@ -37,12 +37,12 @@ constexpr Placed kPlaced[] = {
 class PadTransferTest : public EditorTest {
  protected:
   PadTransferTest() {
-    for (const Placed& placed : kPlaced) editor->drawing_store.Cell(0, placed.row, placed.column) = placed.code;
+    for (const Placed& placed : kPlaced) editor->document.SetCell(0, placed.row, placed.column, placed.code);
     // The target drawings hold something everywhere, so that an overwrite shows.
     for (int drawing = 1; drawing < kDrawingCount; ++drawing) {
       for (int row = 0; row < kDrawingRows; ++row) {
         for (int column = 0; column < kDrawingColumns; ++column) {
-          editor->drawing_store.Cell(drawing, row, column) = static_cast<GlyphCode>(1000 + drawing);
+          editor->document.SetCell(drawing, row, column, static_cast<GlyphCode>(1000 + drawing));
         }
       }
     }
@@ -50,7 +50,7 @@ class PadTransferTest : public EditorTest {
     Redraw();
   }
   GlyphCode InDrawing(int drawing, int row, int column) const {
-    return editor->drawing_store.Cell(drawing, row, column);
+    return editor->document.Cell(drawing, row, column);
   }
   // How many cells of the drawing differ from its filling.
   int Changed(int drawing) const {
@@ -89,7 +89,7 @@ TEST_F(PadTransferTest, PadsOfTheTransferredRangeReachTheChosenDrawing) {
   for (const Case& c : cases) {
     editor->column_limit = c.column_limit;
     for (int row = 0; row < kDrawingRows; ++row) {
-      for (int column = 0; column < kDrawingColumns; ++column) editor->drawing_store.Cell(2, row, column) = 1002;
+      for (int column = 0; column < kDrawingColumns; ++column) editor->document.SetCell(2, row, column, 1002);
     }
     Run("Ctrl+X \"3\" Enter");
     for (const Placed& pad : c.transferred) {
@@ -107,7 +107,7 @@ TEST_F(PadTransferTest, PadsOfTheTransferredRangeReachTheChosenDrawing) {
 }
 
 TEST_F(PadTransferTest, EnterAloneUsesTheLastTargetAndDrawingOneAtFirst) {
-  editor->drawing_store.Cell(4, 7, 7) = 461;
+  editor->document.SetCell(4, 7, 7, 461);
   Run("Alt+5 Ctrl+X Enter");
   EXPECT_EQ(InDrawing(0, 7, 7), 461);
   Run("Alt+1 Ctrl+X \"2\" \"5\"");

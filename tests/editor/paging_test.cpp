@@ -15,7 +15,7 @@ class PagingTest : public EditorTest {
     for (int d = 0; d < kDrawingCount; ++d) {
       for (int row = 0; row < kDrawingRows; ++row) {
         for (int column = 0; column < kDrawingColumns; ++column) {
-          editor->drawing_store.Cell(d, row, column) = static_cast<GlyphCode>(1000 * d + 5 * row + column + 100);
+          editor->document.SetCell(d, row, column, static_cast<GlyphCode>(1000 * d + 5 * row + column + 100));
         }
       }
     }
@@ -121,7 +121,7 @@ TEST_F(PagingTest, StepPastTheLastPageRepaintsNothing) {
 }
 
 TEST_F(PagingTest, DrawingSwitchShowsTheDrawingAndItsNameAtTheSavedCursor) {
-  editor->drawing_names[3] = "abc";
+  editor->document.SetName(3, "abc");
   editor->view_origin = ViewOrigin{31, 19};
   RedrawEditorScreen(*editor);
   editor->saved_cursor_cell = Cell{18, 11};

@@ -9,6 +9,7 @@
 
 #include "editor/command_loop.h"
 #include "editor/editor_screen.h"
+#include "support/editor_writes.h"
 #include "support/pointer_host.h"
 #include "support/test_support.h"
 
@@ -22,10 +23,10 @@ struct PointerRun {
   std::unique_ptr<Editor> editor = std::make_unique<Editor>(machine);
 
   PointerRun() {
-    for (int code = 0; code <= kLastUserCode; ++code) editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code * 7));
+    for (int code = 0; code <= kLastUserCode; ++code) SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code * 7));
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
-        editor->drawing_store.Cell(0, row, column) = static_cast<GlyphCode>(128 + (row * 3 + column) % 300);
+        editor->document.SetCell(0, row, column, static_cast<GlyphCode>(128 + (row * 3 + column) % 300));
       }
     }
     RedrawEditorScreen(*editor);
@@ -74,7 +75,7 @@ TEST_P(CharacterPointerTest, HasTheEffectOfItsKeys) {
   EXPECT_EQ(clicked.editor->palette_cursor.column, typed.editor->palette_cursor.column);
   EXPECT_EQ(clicked.editor->palette_cursor.row, typed.editor->palette_cursor.row);
   EXPECT_EQ(clicked.editor->last_direction, typed.editor->last_direction);
-  EXPECT_EQ(clicked.editor->drawing_store.drawings[0].cells, typed.editor->drawing_store.drawings[0].cells);
+  EXPECT_EQ(clicked.editor->document.Drawing(0).cells, typed.editor->document.Drawing(0).cells);
   EXPECT_TRUE(clicked.machine.screen.Video() == typed.machine.screen.Video()) << "the screens differ";
 }
 

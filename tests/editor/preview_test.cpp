@@ -1,10 +1,13 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
+#include <span>
 #include <utility>
 
 #include "editor/preview.h"
 #include "editor_fixture.h"
+#include "support/editor_writes.h"
 
 namespace korvidex::testing {
 namespace {
@@ -58,11 +61,12 @@ bool SameCells(const DrawingStore& a, const DrawingStore& b) {
 class PreviewTest : public EditorTest {
  protected:
   PreviewTest() {
-    editor->glyphs = GlyphSets{};
-    editor->glyphs.SetRow(4200, 5, 0x0030);  // lower left
-    editor->glyphs.SetRow(300, 1, 0x0100);   // upper right
-    editor->glyphs.SetRow(301, 6, 0x8000);   // lower right
-    editor->glyphs.SetRow(32, 2, 0x0004);    // upper left: a blank code is still looked up
+    editor->main_glyphs = GlyphSet(GlyphSetId::Main);
+    editor->document.LoadUserGlyphSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), 0); });
+    SetGlyphRow(*editor, 4200, 5, 0x0030);  // lower left
+    SetGlyphRow(*editor, 300, 1, 0x0100);   // upper right
+    SetGlyphRow(*editor, 301, 6, 0x8000);   // lower right
+    SetGlyphRow(*editor, 32, 2, 0x0004);    // upper left: a blank code is still looked up
     At(1, 1) = 4200;
     At(80, 131) = 300;
     At(40, 65) = 301;
@@ -115,16 +119,16 @@ TEST_F(PreviewTest, SmallDrawingEndsAtColumn99) {
 }
 
 TEST_F(PreviewTest, OtherKeysAreIgnoredAndCtrlZRestoresTheEditorScreen) {
-  const DrawingStore before = editor->drawing_store;
+  const DrawingStore before = editor->document.Drawings();
   Run("Ctrl+Z Esc \"a\" Del Ctrl+C Enter F1");
   EXPECT_EQ(screen().Pixel(17, 19), 3);
   EXPECT_EQ(screen().Pixel(0, 0), kBackground);
   EXPECT_TRUE(left_to.empty());
-  EXPECT_TRUE(SameCells(before, editor->drawing_store));
+  EXPECT_TRUE(SameCells(before, editor->document.Drawings()));
 
   Run("Ctrl+Z Esc \"a\" Ctrl+Z");
   EXPECT_EQ(cursor(), (Cell{14, 6}));
-  EXPECT_TRUE(SameCells(before, editor->drawing_store));
+  EXPECT_TRUE(SameCells(before, editor->document.Drawings()));
   const auto shown = screen().Video();
   Redraw();
   EXPECT_EQ(shown, screen().Video());

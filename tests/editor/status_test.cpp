@@ -7,7 +7,9 @@
 #include <string>
 #include <vector>
 
+#include "assets/shipped_disk.h"
 #include "core/dos_error.h"
+#include "core/memory_image.h"
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
@@ -69,7 +71,7 @@ TEST_P(StatusTextTest, NamesDrawingCellModeAndSelectedGlyph) {
   const StatusCase& c = GetParam();
   editor->status.mode = c.mode;
   editor->active_drawing = c.drawing;
-  editor->drawing_names[static_cast<size_t>(c.drawing)] = c.name;
+  editor->document.SetName(c.drawing, c.name);
   editor->view_origin = c.origin;
   editor->cursor_cell = c.cursor;
   editor->bitmap.pixel_cursor = c.cross;
@@ -193,6 +195,38 @@ INSTANTIATE_TEST_SUITE_P(
                       FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf"},
                       FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2"}),
     ParamName());
+
+// The amplifier sample in drawing 1, the character mode and the cursor on its drawing cell
+// (row, column), with the view at its first page.
+void ShowAmplifier(Editor& editor, int row, int column) {
+  const ShippedFile* file = FindShippedFile("KRV-ART.DIC");
+  ASSERT_NE(file, nullptr);
+  MemoryImageResult parsed = MemoryImageResult::Done;
+  editor.document.LoadDrawing(0, [&](std::span<uint16_t> cells, size_t& bytes) {
+    parsed = ParseMemoryImage(file->bytes, cells);
+    bytes = cells.size_bytes();
+  });
+  ASSERT_EQ(parsed, MemoryImageResult::Done);
+  editor.status.mode = StatusMode::Character;
+  editor.document.SetName(0, "dic");
+  editor.cursor_cell = Cell{static_cast<int16_t>(column), static_cast<int16_t>(row)};
+}
+
+TEST_F(StatusTest, TheCursorOnAWireNamesItsNetAndTheLeadsOnIt) {
+  // The wire from C1 to the junction at the transistor's base, then a blank cell beside it.
+  ShowAmplifier(*editor, 10, 7);
+  EXPECT_NE(StatusText(*editor).find(" | col 7 row 10 | net N1: C1.2 Q1.B R1.2 R2.1 | character | "), std::string::npos)
+      << StatusText(*editor);
+  editor->cursor_cell = Cell{7, 11};
+  EXPECT_EQ(StatusText(*editor).find("net "), std::string::npos) << StatusText(*editor);
+  // The ground names its net; a changed drawing is read again: a letter over the wire cuts
+  // C1 off the base.
+  editor->cursor_cell = Cell{14, 15};
+  EXPECT_NE(StatusText(*editor).find(" | net GND: R2.2 RE.2 | "), std::string::npos) << StatusText(*editor);
+  editor->document.SetCell(0, 10, 6, 'X');
+  editor->cursor_cell = Cell{7, 10};
+  EXPECT_NE(StatusText(*editor).find(": Q1.B R1.2 R2.1 | "), std::string::npos) << StatusText(*editor);
+}
 
 TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {
   host.SetClock(86399.0);

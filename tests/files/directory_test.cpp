@@ -25,8 +25,8 @@ class DirectoryTest : public FilesTest {
   // Drawings 0..7 with their own cells and names, to see which ones a command touches.
   void FillAllDrawings() {
     for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-      FillPattern(Drawing(drawing), 100 + drawing);
-      editor->drawing_names[static_cast<size_t>(drawing)] = "d" + std::to_string(drawing);
+      FillDrawing(drawing, 100 + drawing);
+      editor->document.SetName(drawing, "d" + std::to_string(drawing));
     }
   }
   bool DrawingEquals(int drawing, const CellGrid& expected, int columns = kDrawingColumns) {
@@ -38,7 +38,7 @@ class DirectoryTest : public FilesTest {
     return true;
   }
   std::vector<std::string> Names(int first, int count) {
-    return {editor->drawing_names.begin() + first, editor->drawing_names.begin() + first + count};
+    return {editor->document.Names().begin() + first, editor->document.Names().begin() + first + count};
   }
 };
 

@@ -27,10 +27,10 @@ class DrawingFileSizeTest : public FilesTest, public ::testing::WithParamInterfa
 
 TEST_P(DrawingFileSizeTest, SaveWritesTheStoredColumnsAsWordsWithTheNameStamped) {
   editor->column_limit = GetParam().column_limit;
-  FillPattern(Active(), 1);
+  FillDrawing(editor->active_drawing, 1);
   Run("F9 \"aBc\" Enter");
 
-  EXPECT_EQ(editor->drawing_names[0], "abc");
+  EXPECT_EQ(editor->document.Name(0), "abc");
   for (int i = 0; i < 3; ++i) EXPECT_EQ(Active().At(77, GetParam().stamp_column + i), "abc"[i]);
   const std::vector<uint8_t> file = drive.Read("KRV-ART.ABC");
   ASSERT_EQ(file.size(), 7 + GetParam().length);
@@ -46,10 +46,10 @@ TEST_P(DrawingFileSizeTest, SaveWritesTheStoredColumnsAsWordsWithTheNameStamped)
 
 TEST_P(DrawingFileSizeTest, LoadAfterSaveGivesBackEveryStoredCellAndKeepsTheRest) {
   editor->column_limit = GetParam().column_limit;
-  FillPattern(Active(), 2);
+  FillDrawing(editor->active_drawing, 2);
   Run("F9 \"rnd\" Enter");
   const CellGrid saved = Active();
-  FillPattern(Active(), 3);
+  FillDrawing(editor->active_drawing, 3);
   const CellGrid before_load = Active();
   editor->view_origin = ViewOrigin{31, 19};
 
@@ -75,7 +75,7 @@ TEST_F(DrawingFilesTest, LoadReadsAFileOfTheFormatFromElsewhereAndRedrawsTheWind
   FillPattern(other, 4);
   for (int column = 0; column < kDrawingColumns; ++column) other.At(10, column) = static_cast<GlyphCode>(4096 + column);
   drive.Write("krv-art.ext", DrawingFileFromCells(other, 100));  // a small drawing's file, host name in lower case
-  FillPattern(Active(), 5);
+  FillDrawing(editor->active_drawing, 5);
   const CellGrid before = Active();
   editor->view_origin = ViewOrigin{93, 0};
 
@@ -108,7 +108,7 @@ class NameEntryTest : public FilesTest, public ::testing::WithParamInterface<Nam
 TEST_P(NameEntryTest, TheNameIsEditedInPlaceAndShownOverTheQuestionMarks) {
   Run(std::string("F9 ") + GetParam().keys);
 
-  EXPECT_EQ(editor->drawing_names[0], GetParam().name);
+  EXPECT_EQ(editor->document.Name(0), GetParam().name);
   EXPECT_EQ(ShownRow(9, 22, 18), AsShown("save dwg. krv-art."));
   EXPECT_EQ(ShownRow(27, 22, 3), AsShown(GetParam().shown));
 }
@@ -127,7 +127,7 @@ INSTANTIATE_TEST_SUITE_P(Keys, NameEntryTest,
 TEST_F(DrawingFilesTest, EscLeavesTheNameAsEditedAndWritesNothing) {
   Run("F9 \"ab\" Backspace Esc");
 
-  EXPECT_EQ(editor->drawing_names[0], "");
+  EXPECT_EQ(editor->document.Name(0), "");
   EXPECT_TRUE(std::filesystem::is_empty(drive.path()));
   EXPECT_EQ(editor->cursor_cell, (Cell{14, 22}));
   EXPECT_TRUE(BoxAreaShowsDrawing());
@@ -135,9 +135,9 @@ TEST_F(DrawingFilesTest, EscLeavesTheNameAsEditedAndWritesNothing) {
 
 TEST_F(DrawingFilesTest, ASecondSaveOffersTheStoredNameAndIgnoresLettersUntilCleared) {
   Run("F9 \"abc\" Enter F9 \"xy\" Enter");
-  EXPECT_EQ(editor->drawing_names[0], "abc");
+  EXPECT_EQ(editor->document.Name(0), "abc");
   Run("F9 Backspace \"xyz\" Enter");
-  EXPECT_EQ(editor->drawing_names[0], "xyz");
+  EXPECT_EQ(editor->document.Name(0), "xyz");
   EXPECT_TRUE(drive.Exists("KRV-ART.ABC"));
   EXPECT_TRUE(drive.Exists("KRV-ART.XYZ"));
 }
@@ -185,7 +185,7 @@ class DrawingFileFailureTest : public FilesTest, public ::testing::WithParamInte
 
 TEST_P(DrawingFileFailureTest, IsReportedInTheBoxAndLosesNothing) {
   drive.Write("KRV-ART.OLD", std::string("an earlier drawing"));
-  FillPattern(Active(), 6);
+  FillDrawing(editor->active_drawing, 6);
   RedrawEditorScreen(*editor);
   Arrange();
   const CellGrid before = Active();

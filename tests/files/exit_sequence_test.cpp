@@ -15,7 +15,7 @@ namespace {
 
 class ExitSequenceTest : public FilesTest {
  protected:
-  void InstallAGlyph() { editor->highest_installed_code = 4100; }
+  void InstallAGlyph() { editor->document.SetHighestInstalledCode(4100); }
   bool ScreenCleared() const {
     const auto& video = machine.screen.Video();
     return std::all_of(video.begin(), video.end(), [](uint8_t byte) { return byte == 0; });
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST_F(ExitSequenceTest, TheUserGlyphFileIsAMemoryImageOfTheSetLessItsLastByte) {
   InstallAGlyph();
   editor->user_set_letter = "G";
-  editor->glyphs.LoadSet(GlyphSetId::User, [](std::span<uint16_t> set) {
+  editor->document.LoadUserGlyphSet([](std::span<uint16_t> set) {
     for (size_t word = 0; word < set.size(); ++word) set[word] = static_cast<uint16_t>(word * 40503U + 7U);
   });
 

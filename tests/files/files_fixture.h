@@ -18,6 +18,7 @@
 #include "files/drawing_files.h"
 #include "files/exit_sequence.h"
 #include "files/pcx_export.h"
+#include "support/editor_writes.h"
 #include "support/test_support.h"
 
 namespace korvidex::testing {
@@ -49,20 +50,35 @@ class MessageRecordingHost : public HeadlessHost {
   int keys_handed_ = 0;
 };
 
+// Cells with values of both byte orders' worth: negative, above 255 and above 32767.
+inline void FillPattern(CellGrid& grid, int seed) {
+  for (int column = 0; column < kDrawingColumns; ++column) {
+    for (int row = 0; row < kDrawingRows; ++row) {
+      grid.At(row, column) = static_cast<GlyphCode>((row * 2311 + column * 7919 + seed * 104729) % 65536 - 32768);
+    }
+  }
+}
+
 class FilesTest : public ::testing::Test {
  protected:
   FilesTest() : machine(host), editor(std::make_unique<Editor>(machine)), drive(machine, 'A') {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
-      editor->glyphs.SetRow(code, 1, kGlyphTag);
+      SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code));
+      SetGlyphRow(*editor, code, 1, kGlyphTag);
     }
     editor->cursor_cell = Cell{14, 22};  // under the box
     editor->saved_cursor_cell = editor->cursor_cell;
     RedrawEditorScreen(*editor);
   }
 
-  CellGrid& Drawing(int drawing) { return editor->drawing_store.drawings[static_cast<size_t>(drawing)]; }
-  CellGrid& Active() { return Drawing(editor->active_drawing); }
+  const CellGrid& Drawing(int drawing) const { return editor->document.Drawing(drawing); }
+  const CellGrid& Active() const { return Drawing(editor->active_drawing); }
+  // Every cell of a drawing from FillPattern.
+  void FillDrawing(int drawing, int seed) {
+    CellGrid grid;
+    FillPattern(grid, seed);
+    editor->document.SetCells(drawing, grid);
+  }
 
   // Runs the program from `start` on the keys of `script` until the script ends or the
   // program quits, through the program's step loop: full redraws and the file commands are
@@ -146,13 +162,5 @@ inline std::vector<uint8_t> DrawingFileFromCells(const CellGrid& cells, int colu
   return file;
 }
 
-// Cells with values of both byte orders' worth: negative, above 255 and above 32767.
-inline void FillPattern(CellGrid& grid, int seed) {
-  for (int column = 0; column < kDrawingColumns; ++column) {
-    for (int row = 0; row < kDrawingRows; ++row) {
-      grid.At(row, column) = static_cast<GlyphCode>((row * 2311 + column * 7919 + seed * 104729) % 65536 - 32768);
-    }
-  }
-}
 
 }  // namespace korvidex::testing

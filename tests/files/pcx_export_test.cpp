@@ -163,7 +163,7 @@ class PcxExportTest : public FilesTest {
 };
 
 TEST_F(PcxExportTest, TheFileDecodesToTheScreenWithColoursTwoAndThreeSet) {
-  FillPattern(Active(), 7);
+  FillDrawing(editor->active_drawing, 7);
   PaintAllColours();
 
   EXPECT_EQ(Export("\"MyPic\" Enter"), Resume::LoopTop);

@@ -81,11 +81,11 @@ TEST_F(LargestBoxTest, TurnAndInstallOfTheWholeWindowKeepToTheDrawing) {
   ASSERT_EQ(Run(kLargestBox + "Tab Ctrl+T Tab Esc"), static_cast<int>(Resume::BitmapTop));
   // Screen cell (c, r) is drawing cell (57 + r, 93 + c). The turned picture lies right of
   // x 120, so the cells left of it stay blank from the turn; the last row gets codes.
-  EXPECT_EQ(editor->drawing_store.Cell(0, 58, 94), 32);
-  EXPECT_GE(editor->drawing_store.Cell(0, kLastRow, 93 + 20), kFirstUserCode);
-  EXPECT_GE(editor->drawing_store.Cell(0, kLastRow, 93 + 37), kFirstUserCode);
-  EXPECT_EQ(editor->drawing_store.Cell(0, 57, 94), 0);  // the ruler row above the window
-  EXPECT_GT(editor->highest_installed_code, kFirstUserCode);
+  EXPECT_EQ(editor->document.Cell(0, 58, 94), 32);
+  EXPECT_GE(editor->document.Cell(0, kLastRow, 93 + 20), kFirstUserCode);
+  EXPECT_GE(editor->document.Cell(0, kLastRow, 93 + 37), kFirstUserCode);
+  EXPECT_EQ(editor->document.Cell(0, 57, 94), 0);  // the ruler row above the window
+  EXPECT_GT(editor->document.HighestInstalledCode(), kFirstUserCode);
 }
 
 }  // namespace

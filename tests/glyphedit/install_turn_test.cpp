@@ -5,6 +5,7 @@
 #include "editor/editor_fixture.h"
 #include "editor/editor_screen.h"
 #include "glyphedit_fixture.h"
+#include "support/editor_writes.h"
 #include "support/glyph_sets_check.h"
 
 namespace korvidex::testing {
@@ -21,9 +22,9 @@ bool IsEmptyGlyph(const Editor& editor, int code) { return editor.glyphs.Image(c
 class InstallTest : public EditModeTest {
  protected:
   InstallTest() { editor->view_origin = ViewOrigin{20, 30}; }
-  GlyphCode& Under(int column, int row) {
-    return editor->drawing_store.Cell(editor->active_drawing, editor->view_origin.row + row,
-                                      editor->view_origin.column + column);
+  DocumentCell Under(int column, int row) {
+    return DocumentCell(editor->document, editor->active_drawing, editor->view_origin.row + row,
+                        editor->view_origin.column + column);
   }
 };
 
@@ -39,7 +40,7 @@ TEST_F(InstallTest, APictureBecomesUserGlyphsAndItsCodesEnterTheDrawing) {
   EXPECT_EQ(Under(11, 5), 4097);
   EXPECT_EQ(Under(10, 6), 4098);
   EXPECT_EQ(Under(11, 6), 4099);
-  EXPECT_EQ(editor->highest_installed_code, 4099);
+  EXPECT_EQ(editor->document.HighestInstalledCode(), 4099);
   EXPECT_EQ(editor->prompt_line, "10ex");
   EXPECT_EQ(editor->cursor_cell, (Cell{10, 5}));
 
@@ -50,7 +51,7 @@ TEST_F(InstallTest, APictureBecomesUserGlyphsAndItsCodesEnterTheDrawing) {
   EXPECT_TRUE(IsEmptyGlyph(*editor, 4100));
   EXPECT_EQ(Under(10, 5), 4096);
   EXPECT_EQ(Under(11, 6), 4099);
-  EXPECT_EQ(editor->highest_installed_code, 4099);
+  EXPECT_EQ(editor->document.HighestInstalledCode(), 4099);
 }
 
 TEST_F(InstallTest, BlankCellsKeepTheirDrawingCells) {
@@ -68,7 +69,7 @@ TEST_F(InstallTest, OnlyBlankCellsChangeNothingButTheLabel) {
   ASSERT_EQ(Run("Tab Esc"), static_cast<int>(Resume::BitmapTop));
   EXPECT_TRUE(IsEmptyGlyph(*editor, 4096));
   EXPECT_EQ(Under(10, 5), 0);
-  EXPECT_EQ(editor->highest_installed_code, kHighestInstalledStart);
+  EXPECT_EQ(editor->document.HighestInstalledCode(), kHighestInstalledStart);
 }
 
 TEST_F(InstallTest, ABoxOffTheCellGridTakesWholeCells) {
@@ -85,10 +86,10 @@ TEST_F(InstallTest, AFullUserSetStopsTheInstallAndLeavesTheRestUnchanged) {
   DrawPattern(80, 40, 16, 8);
   const GlyphImage second = CellImage(screen(), 11, 5);
   for (int code = kFirstUserCode; code <= kLastUserCode; ++code) {
-    editor->glyphs.SetRow(code, 0, 0xFFFF);
-    editor->glyphs.SetRow(code, 1, static_cast<uint16_t>(code));
+    SetGlyphRow(*editor, code, 0, 0xFFFF);
+    SetGlyphRow(*editor, code, 1, static_cast<uint16_t>(code));
   }
-  for (int r = 0; r < kGlyphRows; ++r) editor->glyphs.SetRow(5000, r, second[static_cast<size_t>(r)]);
+  for (int r = 0; r < kGlyphRows; ++r) SetGlyphRow(*editor, 5000, r, second[static_cast<size_t>(r)]);
   const GlyphSetStorage user_set = editor->glyphs.UserSet();
   const GlyphSetStorage main_set = editor->glyphs.MainSet();
   Under(10, 5) = 65;
@@ -99,7 +100,7 @@ TEST_F(InstallTest, AFullUserSetStopsTheInstallAndLeavesTheRestUnchanged) {
   EXPECT_EQ(Under(11, 5), 66);  // would have matched 5000, but the install had stopped
   EXPECT_TRUE(editor->glyphs.UserSet() == user_set);
   EXPECT_TRUE(editor->glyphs.MainSet() == main_set);
-  EXPECT_EQ(editor->highest_installed_code, kHighestInstalledStart);
+  EXPECT_EQ(editor->document.HighestInstalledCode(), kHighestInstalledStart);
   EXPECT_EQ(host.beeps(), 1);
 }
 
@@ -108,12 +109,12 @@ TEST_F(InstallTest, RowsBelowTheLastDrawingRowAreNotWritten) {
   DrawPattern(80, 183, 8, 16);  // reaches cell row 24, which would be drawing row 81
   PlaceBitmapCursor(10, 22);
   // The cell after the drawing's last row of a column is the first of the next column.
-  GlyphCode& next_column_top = editor->drawing_store.Cell(0, 0, 11);
+  DocumentCell next_column_top(editor->document, 0, 0, 11);
   next_column_top = 1234;
   const std::string nudge_down = "RShift+KP2 RShift+KP2 RShift+KP2 RShift+KP2 RShift+KP2 RShift+KP2 RShift+KP2 ";
   ASSERT_EQ(Run(nudge_down + "RShift+Down Tab Esc"), static_cast<int>(Resume::BitmapTop));
-  EXPECT_EQ(editor->drawing_store.Cell(0, 79, 10), 4096);
-  EXPECT_EQ(editor->drawing_store.Cell(0, 80, 10), 4097);
+  EXPECT_EQ(editor->document.Cell(0, 79, 10), 4096);
+  EXPECT_EQ(editor->document.Cell(0, 80, 10), 4097);
   EXPECT_EQ(next_column_top, 1234);
   EXPECT_TRUE(IsEmptyGlyph(*editor, 4098));
 }
@@ -181,7 +182,7 @@ TEST_F(TurnTest, FourTurnsGiveBackColoursOneAndThreeAsThreeAndLoseTwo) {
   const std::vector<int> before = Pixels(96, 80, 16, 16);
   editor->view_origin = ViewOrigin{5, 7};
   for (int column = 12; column <= 13; ++column) {
-    for (int row = 10; row <= 11; ++row) editor->drawing_store.Cell(0, 7 + row, 5 + column) = 4321;
+    for (int row = 10; row <= 11; ++row) editor->document.SetCell(0, 7 + row, 5 + column, 4321);
   }
   PlaceBitmapCursor(12, 10);
   ASSERT_EQ(Run("PgDn Ctrl+T Ctrl+T Ctrl+T Ctrl+T Esc"), static_cast<int>(Resume::BitmapTop));
@@ -189,9 +190,9 @@ TEST_F(TurnTest, FourTurnsGiveBackColoursOneAndThreeAsThreeAndLoseTwo) {
   for (const int colour : before) expected.push_back(Turned(colour));
   EXPECT_EQ(Pixels(96, 80, 16, 16), expected);
   for (int column = 12; column <= 13; ++column) {
-    for (int row = 10; row <= 11; ++row) EXPECT_EQ(editor->drawing_store.Cell(0, 7 + row, 5 + column), 32);
+    for (int row = 10; row <= 11; ++row) EXPECT_EQ(editor->document.Cell(0, 7 + row, 5 + column), 32);
   }
-  EXPECT_EQ(editor->drawing_store.Cell(0, 7 + 12, 5 + 12), 0);  // below the box
+  EXPECT_EQ(editor->document.Cell(0, 7 + 12, 5 + 12), 0);  // below the box
 }
 
 TEST_F(TurnTest, AWideObjectTurnsDownwardsFromTheBoxsTopRightCorner) {
@@ -219,11 +220,13 @@ TEST_F(TurnTest, BoxesAtTheScreenEdgesTurnWithinTheTable) {
   for (const Case& c : cases) {
     editor = std::make_unique<Editor>(machine);
     screen().ClearScreen();
-    editor->drawing_store.drawings[0].cells.fill(99);
+    CellGrid filled;
+    filled.cells.fill(99);
+    editor->document.SetCells(0, filled);
     PlaceBitmapCursor(c.column, c.row);
     ASSERT_EQ(Run(std::string(c.keys) + " Ctrl+T Esc"), static_cast<int>(Resume::BitmapTop)) << c.keys;
-    EXPECT_EQ(editor->drawing_store.Cell(0, c.row, c.column), 32) << c.keys;
-    EXPECT_EQ(editor->drawing_store.Cell(0, c.row - 1, c.column), 99) << c.keys;
+    EXPECT_EQ(editor->document.Cell(0, c.row, c.column), 32) << c.keys;
+    EXPECT_EQ(editor->document.Cell(0, c.row - 1, c.column), 99) << c.keys;
   }
 }
 

@@ -14,6 +14,7 @@
 #include "print/page_render.h"
 #include "print/print_stream.h"
 #include "startup/settings_file.h"
+#include "support/editor_writes.h"
 #include "support/test_support.h"
 
 namespace korvidex::testing {
@@ -42,13 +43,13 @@ class PrintDrawingTest : public ::testing::Test {
  protected:
   PrintDrawingTest() : machine(host), editor(std::make_unique<Editor>(machine)), drive(machine, 'A') {
     for (int code = 0; code <= kLastUserCode; ++code) {
-      editor->glyphs.SetRow(code, 0, static_cast<uint16_t>(code));
-      editor->glyphs.SetRow(code, 1, kGlyphTag);
-      editor->glyphs.SetRow(code, 5, static_cast<uint16_t>(code * 40503U));
+      SetGlyphRow(*editor, code, 0, static_cast<uint16_t>(code));
+      SetGlyphRow(*editor, code, 1, kGlyphTag);
+      SetGlyphRow(*editor, code, 5, static_cast<uint16_t>(code * 40503U));
     }
     for (int column = 0; column < kDrawingColumns; ++column) {
       for (int row = 0; row < kDrawingRows; ++row) {
-        Drawing().At(row, column) = static_cast<GlyphCode>((row * 131 + column * 17) % 400);
+        editor->document.SetCell(editor->active_drawing, row, column, static_cast<GlyphCode>((row * 131 + column * 17) % 400));
       }
     }
     editor->view_origin = ViewOrigin{20, 30};
@@ -60,7 +61,7 @@ class PrintDrawingTest : public ::testing::Test {
     editor->cursor_cell = Cell{14, 22};  // under the box
   }
 
-  CellGrid& Drawing() { return editor->drawing_store.drawings[editor->active_drawing]; }
+  const CellGrid& Drawing() const { return editor->document.Drawing(editor->active_drawing); }
   void WriteSettings(const Settings& settings) { drive.Write("KRV-PRN.CDE", FormatSettingsLine(settings)); }
 
   // Runs F8 on the keys of `script` through the program's step loop: a failure goes to the
@@ -77,7 +78,7 @@ class PrintDrawingTest : public ::testing::Test {
   }
 
   std::vector<uint8_t> Expected(const Settings& settings, const PrintOptions& options) const {
-    return BuildPrintStream(editor->glyphs, editor->drawing_store.drawings[0], editor->column_limit, settings, options);
+    return BuildPrintStream(editor->glyphs, editor->document.Drawing(0), editor->column_limit, settings, options);
   }
   std::optional<std::vector<uint8_t>> Printed(const char* name) const {
     if (!std::filesystem::exists(output / name)) return std::nullopt;

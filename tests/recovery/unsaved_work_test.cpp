@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "recovery/recovery_folder.h"
+#include "support/editor_writes.h"
 #include "support/test_support.h"
 
 namespace korvidex {
@@ -35,8 +36,8 @@ using UnsavedWork = Fixture;
 
 TEST_F(UnsavedWork, OnlyWhatDiffersFromTheLastSaveOrLoadIsCollected) {
   EXPECT_FALSE(HasUnsavedWork(*editor));
-  editor->drawing_store.Cell(2, 10, 10) = 500;
-  editor->drawing_names[5] = "new";
+  editor->document.SetCell(2, 10, 10, 500);
+  editor->document.SetName(5, "new");
   RecoveredWork work = CollectUnsavedWork(*editor);
   ASSERT_EQ(work.drawings.size(), 2u);
   EXPECT_EQ(work.drawings[0].drawing, 2);
@@ -45,7 +46,7 @@ TEST_F(UnsavedWork, OnlyWhatDiffersFromTheLastSaveOrLoadIsCollected) {
   EXPECT_FALSE(work.user_set);
 
   MarkDrawingSaved(*editor, 2);
-  editor->highest_installed_code = 4100;
+  editor->document.SetHighestInstalledCode(4100);
   work = CollectUnsavedWork(*editor);
   ASSERT_EQ(work.drawings.size(), 1u);
   EXPECT_EQ(work.drawings[0].drawing, 5);
@@ -54,11 +55,11 @@ TEST_F(UnsavedWork, OnlyWhatDiffersFromTheLastSaveOrLoadIsCollected) {
 }
 
 TEST_F(UnsavedWork, AKeptCopyRestoresDrawingsNamesUserGlyphsAndTheHighestCode) {
-  editor->drawing_store.Cell(0, 1, 1) = -2;
-  editor->drawing_store.Cell(7, 80, 131) = 32767;
-  editor->drawing_names[7] = "zz9";
-  editor->glyphs.SetImage(kFirstUserCode + 3, GlyphImage{1, 2, 3, 4, 5, 6, 7, 0xFFFF});
-  editor->highest_installed_code = 4099;
+  editor->document.SetCell(0, 1, 1, -2);
+  editor->document.SetCell(7, 80, 131, 32767);
+  editor->document.SetName(7, "zz9");
+  SetGlyphImage(*editor, kFirstUserCode + 3, GlyphImage{1, 2, 3, 4, 5, 6, 7, 0xFFFF});
+  editor->document.SetHighestInstalledCode(4099);
   ASSERT_TRUE(keeper.KeepNow(*editor));
 
   std::string error;
@@ -68,18 +69,18 @@ TEST_F(UnsavedWork, AKeptCopyRestoresDrawingsNamesUserGlyphsAndTheHighestCode) {
   MarkAllSaved(*restored);
   RestoreWork(*restored, *copy);
   for (int drawing = 0; drawing < kDrawingCount; ++drawing) {
-    EXPECT_EQ(restored->drawing_store.drawings[drawing].cells, editor->drawing_store.drawings[drawing].cells) << drawing;
-    EXPECT_EQ(restored->drawing_names[drawing], editor->drawing_names[drawing]) << drawing;
+    EXPECT_EQ(restored->document.Drawing(drawing).cells, editor->document.Drawing(drawing).cells) << drawing;
+    EXPECT_EQ(restored->document.Name(drawing), editor->document.Name(drawing)) << drawing;
   }
   EXPECT_EQ(restored->glyphs.UserSet(), editor->glyphs.UserSet());
-  EXPECT_EQ(restored->highest_installed_code, 4099);
+  EXPECT_EQ(restored->document.HighestInstalledCode(), 4099);
   // What came back is unsaved work of the new run too.
   EXPECT_TRUE(HasUnsavedWork(*restored));
 }
 
 TEST_F(UnsavedWork, TheIdleLoopWritesTheCopyWithinTwoSecondsOfTheLastChange) {
   IdleAt(43200.0);
-  editor->drawing_store.Cell(0, 5, 5) = 65;
+  editor->document.SetCell(0, 5, 5, 65);
   IdleAt(43200.3);
   IdleAt(43200.6);
   EXPECT_FALSE(fs::exists(keeper.own_copy())) << "written while the user was still at work";
@@ -91,7 +92,7 @@ TEST_F(UnsavedWork, TheIdleLoopWritesTheCopyWithinTwoSecondsOfTheLastChange) {
 
 TEST_F(UnsavedWork, ChangesThatNeverPauseAreStillWrittenWithinTwoSeconds) {
   for (int step = 0; step <= 8; ++step) {
-    editor->drawing_store.Cell(0, 5, 5 + step) = 65;
+    editor->document.SetCell(0, 5, 5 + step, 65);
     IdleAt(43200.0 + 0.25 * step);
   }
   EXPECT_TRUE(fs::exists(keeper.own_copy()));
@@ -99,7 +100,7 @@ TEST_F(UnsavedWork, ChangesThatNeverPauseAreStillWrittenWithinTwoSeconds) {
 
 TEST_F(UnsavedWork, TheClockPassingMidnightDoesNotStopTheCopy) {
   IdleAt(86399.5);
-  editor->drawing_store.Cell(0, 5, 5) = 65;
+  editor->document.SetCell(0, 5, 5, 65);
   IdleAt(86399.8);
   IdleAt(0.3);
   IdleAt(0.6);
@@ -112,7 +113,7 @@ TEST_F(UnsavedWork, SavingEverythingRemovesTheCopyAndATakenOverCopyGoesWhenTheOw
   std::string error;
   ASSERT_TRUE(WriteRecoveryCopy(earlier, EncodeRecoveryFile(RecoveredWork{}), error)) << error;
   keeper.TakeOver(earlier);
-  editor->drawing_store.Cell(1, 5, 5) = 66;
+  editor->document.SetCell(1, 5, 5, 66);
   ASSERT_TRUE(keeper.KeepNow(*editor));
   EXPECT_FALSE(fs::exists(earlier));
   EXPECT_TRUE(fs::exists(keeper.own_copy()));
@@ -126,7 +127,7 @@ TEST_F(UnsavedWork, SavingEverythingRemovesTheCopyAndATakenOverCopyGoesWhenTheOw
 TEST_F(UnsavedWork, ACopyThatCannotBeWrittenIsTriedAgainAndEditingGoesOn) {
   // Something else stands where the recovery folder should be.
   WriteFileBytes(folder, std::vector<uint8_t>{'x'});
-  editor->drawing_store.Cell(0, 5, 5) = 65;
+  editor->document.SetCell(0, 5, 5, 65);
   testing::internal::CaptureStderr();
   EXPECT_FALSE(keeper.KeepNow(*editor));
   EXPECT_FALSE(keeper.KeepNow(*editor));
@@ -156,8 +157,8 @@ TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTh
     MarkAllSaved(*other);
     first.Start(*one);
     second.Start(*other);
-    one->drawing_store.Cell(0, 1, 1) = 1;
-    other->drawing_store.Cell(0, 1, 1) = 2;
+    one->document.SetCell(0, 1, 1, 1);
+    other->document.SetCell(0, 1, 1, 2);
     ASSERT_TRUE(first.KeepNow(*one));
     ASSERT_TRUE(second.KeepNow(*other));
     first_copy = first.own_copy();

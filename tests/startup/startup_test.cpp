@@ -7,6 +7,7 @@
 #include "platform/list_files.h"
 #include "startup/settings_file.h"
 #include "startup/startup_fixture.h"
+#include "support/editor_writes.h"
 #include "support/glyph_sets_check.h"
 #include "support/test_support.h"
 
@@ -96,21 +97,21 @@ TEST_F(StartupTest, TheLoadedCharacterFilesAreWhatTheCellsShow) {
 
 TEST_F(StartupTest, StartupForgetsTheStateOfAnEarlierRun) {
   PutDataFiles('A', kDefaultSettingsLine);
-  editor().drawing_store.Cell(3, 10, 20) = 77;
-  editor().drawing_names[2] = "abc";
+  editor().document.SetCell(3, 10, 20, 77);
+  editor().document.SetName(2, "abc");
   editor().saved_cursor_cell = Cell{2, 2};
   editor().view_origin = ViewOrigin{5, 5};
-  editor().highest_installed_code = 4100;
-  editor().glyphs.SetRow(kLastUserCode, kGlyphRows - 1, 0xFFFF);
+  editor().document.SetHighestInstalledCode(4100);
+  SetGlyphRow(editor(), kLastUserCode, kGlyphRows - 1, 0xFFFF);
   host_.AddScript(Answers({"", "", "", "", ""}));
 
   ASSERT_EQ(RunUntilEditor(), Resume::Redraw);
 
-  EXPECT_EQ(editor().drawing_store.Cell(3, 10, 20), 0);
-  EXPECT_EQ(editor().drawing_names[2], "hlp");
+  EXPECT_EQ(editor().document.Cell(3, 10, 20), 0);
+  EXPECT_EQ(editor().document.Name(2), "hlp");
   EXPECT_EQ(editor().saved_cursor_cell, (Cell{18, 11}));
   EXPECT_EQ(editor().view_origin, ViewOrigin{});
-  EXPECT_EQ(editor().highest_installed_code, 380);
+  EXPECT_EQ(editor().document.HighestInstalledCode(), 380);
   EXPECT_EQ(editor().glyphs.UserSet().back(), kUserE.back() & 0x00FF)
       << "the byte a character file does not hold starts at zero";
 }

@@ -6,7 +6,7 @@ namespace korvidex::testing {
 
 // Whether every cell picture (what drawing a cell reads) holds the same rows as the sets'
 // file images (what the character files hold).
-inline bool CellPicturesInStep(const GlyphSets& sets) {
+inline bool CellPicturesInStep(const GlyphLookup& sets) {
   for (int code = 0; code <= kLastUserCode; ++code) {
     const GlyphSetStorage& set = code < kFirstUserCode ? sets.MainSet() : sets.UserSet();
     for (int row = 0; row < kGlyphRows; ++row) {

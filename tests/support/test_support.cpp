@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cctype>
+#include <cstdio>
 #include <fstream>
 #include <iterator>
 #include <algorithm>
@@ -131,6 +132,34 @@ void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> 
   if (!file) ADD_FAILURE() << "cannot write " << path;
 }
 
+std::optional<RgbPicture> ReadPng(const std::filesystem::path& path) {
+  png_image image{};
+  image.version = PNG_IMAGE_VERSION;
+  RgbPicture picture;
+  bool readable = png_image_begin_read_from_file(&image, path.c_str()) != 0;
+  if (readable) {
+    image.format = PNG_FORMAT_RGB;
+    picture.width = static_cast<int>(image.width);
+    picture.height = static_cast<int>(image.height);
+    picture.rgb.resize(PNG_IMAGE_SIZE(image));
+    readable = png_image_finish_read(&image, nullptr, picture.rgb.data(), 0, nullptr) != 0;
+  }
+  png_image_free(&image);
+  if (!readable) return std::nullopt;
+  return picture;
+}
+
+std::string CommandOutput(const std::string& command) {
+  std::string text;
+  std::FILE* pipe = ::popen(command.c_str(), "r");
+  if (pipe == nullptr) return text;
+  char chunk[4096];
+  size_t got = 0;
+  while ((got = std::fread(chunk, 1, sizeof chunk, pipe)) > 0) text.append(chunk, got);
+  ::pclose(pipe);
+  return text;
+}
+
 std::string TextAt(const Screen& screen, int row, int column, int length) {
   const std::array<uint8_t, 256 * 8>& font = ScreenFont();
   std::string text;
@@ -177,16 +206,7 @@ std::filesystem::path ActualPath(const std::filesystem::path& reference) {
     return ::testing::AssertionFailure() << "the image holds " << rgb.size() << " bytes, not " << width << " x "
                                          << height << " x 3";
   }
-  png_image image{};
-  image.version = PNG_IMAGE_VERSION;
-  std::vector<uint8_t> expected;
-  bool readable = png_image_begin_read_from_file(&image, reference_png.c_str()) != 0;
-  if (readable) {
-    image.format = PNG_FORMAT_RGB;
-    expected.resize(PNG_IMAGE_SIZE(image));
-    readable = png_image_finish_read(&image, nullptr, expected.data(), 0, nullptr) != 0;
-  }
-  png_image_free(&image);
+  const std::optional<RgbPicture> reference = ReadPng(reference_png);
 
   const auto fail = [&]() {
     const std::filesystem::path actual = ActualPath(reference_png);
@@ -196,13 +216,14 @@ std::filesystem::path ActualPath(const std::filesystem::path& reference) {
     result << (wrote ? "wrote " : "could not write ") << actual.string() << ": ";
     return result;
   };
-  if (!readable) {
+  if (!reference) {
     return fail() << "no readable reference image " << reference_png << " (review the image written and rename it to "
                   << reference_png.filename() << ")";
   }
-  if (static_cast<int>(image.width) != width || static_cast<int>(image.height) != height) {
-    return fail() << "size " << width << " x " << height << ", reference " << image.width << " x " << image.height;
+  if (reference->width != width || reference->height != height) {
+    return fail() << "size " << width << " x " << height << ", reference " << reference->width << " x " << reference->height;
   }
+  const std::vector<uint8_t>& expected = reference->rgb;
   int differing = 0;
   int first_x = -1;
   int first_y = -1;

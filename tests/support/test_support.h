@@ -9,6 +9,8 @@
 //   drive.Write("KRV-PRN.CDE", "..."); drive.Read("KRV-ART.ABC"); drive.Exists("X.Y")
 //   TempFolder folder;                  // a bare temporary folder, removed after
 //   ReadFileBytes(path), ReadFileText(path), WriteFileBytes(path, bytes)
+//   ReadPng(path)                       // a PNG file's pixels as RGB, or nothing
+//   CommandOutput("pdftotext ...")      // what a shell command line writes on its standard output
 //   TextAt(screen, row, column, length) // the characters shown there, read back through the
 //                                       // screen font (text rows and columns from 1)
 //   EXPECT_TRUE(ScreenMatchesReference(screen, KORVIDEX_TEST_DIR "/expected/name.png"));
@@ -22,6 +24,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <optional>
 #include <span>
 #include <string>
 #include <string_view>
@@ -78,6 +81,19 @@ class TempDrive {
 std::vector<uint8_t> ReadFileBytes(const std::filesystem::path& path);
 std::string ReadFileText(const std::filesystem::path& path);
 void WriteFileBytes(const std::filesystem::path& path, std::span<const uint8_t> bytes);
+
+// A picture read back: 3 bytes a pixel, row after row.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> rgb;
+};
+// A PNG file's pixels in RGB, whatever its colour type; nothing when it cannot be read.
+std::optional<RgbPicture> ReadPng(const std::filesystem::path& path);
+
+// The standard output of a shell command line (a tool such as pdftotext), whatever its exit
+// status; empty when it cannot be started.
+std::string CommandOutput(const std::string& command);
 
 // The characters shown from text row `row`, column `column` on: each cell is matched against
 // the screen font, any non-zero attribute counting as ink. A cell that is no character of the

@@ -14,7 +14,9 @@ const CompiledGlyphSet& Glyphs() {
   static CompiledGlyphSet glyphs;
   static const bool compiled = [] {
     std::string text = "set main\n";
-    for (int k = 0; k < 4; ++k) text += Glyph(216 + k, "wire-" + std::to_string(k));
+    text += Glyph(216, "wire-h") + Glyph(217, "wire-v") + Glyph(218, "wire-h2") + Glyph(219, "wire-v2");
+    text += Glyph(224, "wire-tee-down") + Glyph(225, "wire-tee-left") + Glyph(226, "wire-tee-up") +
+            Glyph(227, "wire-tee-right");
     text += Glyph(240, "part") + Glyph(241, "part-turned-1") + Glyph(242, "part-turned-2") + Glyph(243, "part-turned-3");
     text += Glyph(300, "lone") + Glyph(132, "row-one") + Glyph(133, "other");
     SourceError error;
@@ -59,6 +61,22 @@ TEST(CatalogueSource, ShowsThePaletteRowsThenEveryPartInItsFourTurns) {
   EXPECT_EQ(grid.At(46, 14), 300);
   for (int column = 15; column <= 130; ++column) EXPECT_EQ(grid.At(46, column), 0) << column;
   EXPECT_EQ(grid.At(77, 127), 'c');
+}
+
+TEST(CatalogueSource, APartsOnlyCatalogueStartsOnRowFourAndTurnsLinePiecesByTheirNames) {
+  static CompiledDrawing drawing;
+  SourceError error;
+  ASSERT_TRUE(CompileCatalogueSource("title T2\nparts only\nkey T 224\npart tee\n|T\nend\n", Glyphs(), drawing, error))
+      << error.line << ": " << error.message;
+  const CellGrid& grid = drawing.grid;
+  EXPECT_EQ(TextAt(grid, 2, 2, 2), "T2");
+  for (int row = 7; row <= 43; row += 2) EXPECT_EQ(grid.At(row, 1), 0) << "no palette row on row " << row;
+  EXPECT_EQ(TextAt(grid, 4, 1, 3), "tee");
+  // A tee with its stem down turns into the one with its stem to the left, and so on.
+  EXPECT_EQ(grid.At(5, 1), 224);
+  EXPECT_EQ(grid.At(5, 5), 225);
+  EXPECT_EQ(grid.At(5, 7), 226);
+  EXPECT_EQ(grid.At(5, 9), 227);
 }
 
 struct BadCatalogue {

@@ -7,51 +7,13 @@
 
 #include "assets/shipped_disk.h"
 #include "platform/image_output.h"
+#include "app/render_command.h"
 #include "tools/render.h"
 
 namespace korvidex {
 namespace {
 
-Rgb PixelAt(const RgbImage& image, int x, int y) {
-  const size_t at = (static_cast<size_t>(y) * static_cast<size_t>(image.width) + static_cast<size_t>(x)) * 3;
-  return {image.rgb[at], image.rgb[at + 1], image.rgb[at + 2]};
-}
-
 bool Same(Rgb a, Rgb b) { return a.r == b.r && a.g == b.g && a.b == b.b; }
-
-TEST(RenderDrawing, DrawsEachCellFromItsSetAndLeavesBlankCodesBlack) {
-  static GlyphSets sets;
-  sets = GlyphSets{};
-  // Main glyph 300: pixel 0 of row 0 in attribute 1, pixel 7 of row 7 in attribute 2;
-  // user glyph 4096 all white; glyph 32 has a picture that must not show.
-  sets.SetRow(300, 0, 0x0040);
-  sets.SetRow(300, 7, 0x0200);
-  for (int row = 0; row < 8; ++row) sets.SetRow(4096, row, 0xFFFF), sets.SetRow(32, row, 0xFFFF);
-  static CellGrid drawing;
-  drawing = CellGrid{};
-  drawing.At(1, 1) = 300;
-  drawing.At(1, 2) = 4096;
-  drawing.At(2, 1) = 32;
-  drawing.At(2, 2) = 9000;  // no glyph
-  drawing.At(80, 130) = 4096;
-  drawing.At(0, 5) = 4096;  // row 0 lies under the ruler and is not drawn
-
-  const RgbImage image = RenderDrawing(drawing, sets, kLargeColumnLimit);
-  ASSERT_EQ(image.width, 130 * 8);
-  ASSERT_EQ(image.height, 80 * 8);
-  const Rgb black = DisplayColour(0), cyan = DisplayColour(3), magenta = DisplayColour(5), white = DisplayColour(15);
-  EXPECT_TRUE(Same(PixelAt(image, 0, 0), cyan));
-  EXPECT_TRUE(Same(PixelAt(image, 1, 0), black));
-  EXPECT_TRUE(Same(PixelAt(image, 7, 7), magenta));
-  for (int y = 0; y < 8; ++y)
-    for (int x = 8; x < 16; ++x) EXPECT_TRUE(Same(PixelAt(image, x, y), white)) << x << "," << y;
-  for (int y = 8; y < 16; ++y)
-    for (int x = 0; x < 16; ++x) EXPECT_TRUE(Same(PixelAt(image, x, y), black)) << x << "," << y;
-  EXPECT_TRUE(Same(PixelAt(image, 129 * 8 + 7, 79 * 8 + 7), white));
-  EXPECT_TRUE(Same(PixelAt(image, 4 * 8, 0), black));
-
-  EXPECT_EQ(RenderDrawing(drawing, sets, kSmallColumnLimit).width, 99 * 8);
-}
 
 class RenderCommand : public testing::Test {
  protected:
@@ -160,6 +122,24 @@ TEST_F(RenderCommand, WritesThePaletteChartOfAGlyphSourceAsPictureAndPage) {
   EXPECT_EQ(Run({"--chart", Path("short.glyphs"), Path("chart.png"), Path("chart.md")}), 2);
   EXPECT_EQ(Run({"--chart", Path("user.glyphs"), Path("chart.png"), Path("chart.md")}), 2);
   EXPECT_EQ(Run({"--chart", Path("good.glyphs"), Path("chart.png"), Path("no-such-folder/chart.md")}), 2);
+}
+
+TEST_F(RenderCommand, RefusesAGlyphNameLongerThan64CharactersWithItsLine) {
+  std::string rows;
+  for (int row = 0; row < 8; ++row) rows += "33333333\n";
+  for (const size_t length : {size_t{65}, size_t{100000}}) {
+    std::ofstream(Path("long.glyphs")) << "set main\n# a glyph with a name no chart can show\n\nglyph 128 "
+                                       << std::string(length, 'n') << "\n" << rows;
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(Run({"--chart", Path("long.glyphs"), Path("chart.png"), Path("chart.md")}), 2) << length;
+    const std::string error = testing::internal::GetCapturedStderr();
+    EXPECT_NE(error.find("long.glyphs:4: the name is " + std::to_string(length) + " characters long, more than 64"),
+              std::string::npos)
+        << error;
+    EXPECT_FALSE(std::filesystem::exists(Path("chart.png")));
+  }
+  std::ofstream(Path("longest.glyphs")) << "set main\nglyph 128 " << std::string(64, 'n') << "\n" << rows;
+  EXPECT_EQ(Run({"--chart", Path("longest.glyphs"), Path("chart.png"), Path("chart.md")}), 0);
 }
 
 }  // namespace

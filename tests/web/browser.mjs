@@ -108,6 +108,21 @@ export async function openPage(browser, url) {
   return page;
 }
 
+// The page on a server of its own at a new port: a new origin, so new drives.
+export async function freshPage(browser) {
+  const server = await serveSite();
+  const page = await openPage(browser, server.url);
+  page.server = server;
+  return page;
+}
+
+// Closes a page of freshPage and its server, failing when the page had script errors.
+export async function closePage(page) {
+  if (page.errors.length > 0) throw new Error(`script errors in the page: ${page.errors.join("; ")}`);
+  await page.close();
+  page.server.close();
+}
+
 // Key-script tokens as real key events: named keys, letters and digits, "text", and
 // MOD+KEY with Ctrl, Alt, LShift and RShift.
 const named = { enter: "Enter", esc: "Escape", tab: "Tab", backspace: "Backspace", space: "Space", up: "ArrowUp",

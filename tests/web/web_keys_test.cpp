@@ -7,6 +7,7 @@
 
 #include "core/keyboard.h"
 #include "platform/key_translator.h"
+#include "support/test_support.h"
 #include "web/web_keys.h"
 
 namespace korvidex {
@@ -24,6 +25,14 @@ struct PageKeyCase {
   KeyText expected;  // empty: the key gives nothing
   uint8_t held;      // the held-key bits that come with it
 };
+
+void PrintTo(const PageKeyCase& c, std::ostream* os) {
+  *os << (*c.code == '\0' ? "no code" : c.code);
+  if (c.modifiers.left_shift) *os << " LShift";
+  if (c.modifiers.right_shift) *os << " RShift";
+  if (c.modifiers.ctrl) *os << " Ctrl";
+  if (c.modifiers.alt) *os << " Alt";
+}
 
 class PageKeys : public ::testing::TestWithParam<PageKeyCase> {};
 
@@ -69,10 +78,7 @@ INSTANTIATE_TEST_SUITE_P(
         PageKeyCase{"Numpad12", kKeypad, kNone, KeyText{}, 0},
         PageKeyCase{"KeyAB", kStandard, kCtrl, KeyText{}, 0},
         PageKeyCase{"", kStandard, kNone, KeyText{}, 0}),
-    [](const ::testing::TestParamInfo<PageKeyCase>& param_info) {
-      const std::string code = param_info.param.code;
-      return (code.empty() ? std::string("NoCode") : code) + "_" + std::to_string(param_info.index);
-    });
+    ParamName());
 
 }  // namespace
 }  // namespace korvidex

@@ -1,6 +1,7 @@
 #include "tools/source/catalogue_source.h"
 
 #include <algorithm>
+#include <array>
 #include <map>
 #include <vector>
 
@@ -25,7 +26,8 @@ struct Part {
 };
 
 constexpr int kLastColumn = kLargeColumnLimit - 1;
-constexpr int kPartsTopRow = 45;
+constexpr int kPartsBelowPaletteRow = 45;
+constexpr int kPartsOnlyTopRow = 4;
 constexpr int kLastPartRow = 76;  // row 77 holds the name
 
 bool Fail(SourceError& error, int line, std::string message) {
@@ -33,18 +35,11 @@ bool Fail(SourceError& error, int line, std::string message) {
   return false;
 }
 
-// The name without a "-turned-K" ending, and K (0 without one).
-std::pair<std::string, int> BaseAndTurn(const std::string& name) {
-  const size_t at = name.rfind("-turned-");
-  if (at == std::string::npos || at + 9 != name.size() || name[at + 8] < '1' || name[at + 8] > '9') return {name, 0};
-  return {name.substr(0, at), name[at + 8] - '0'};
-}
-
 // The code each code becomes when its part turns a quarter clockwise.
 std::map<int, int> QuarterTurns(const CompiledGlyphSet& glyphs) {
   std::map<std::string, std::map<int, int>> groups;  // base name -> turn -> code
   for (const auto& [code, name] : glyphs.names) {
-    const auto [base, turn] = BaseAndTurn(name);
+    const auto [base, turn] = SplitTurnedName(name);
     groups[base][turn] = code;
   }
   std::map<int, int> turned;
@@ -53,10 +48,24 @@ std::map<int, int> QuarterTurns(const CompiledGlyphSet& glyphs) {
     if (count < 2 || turns.rbegin()->first != count - 1) continue;  // turns 0..count-1, none missing
     for (const auto& [turn, code] : turns) turned[code] = turns.at((turn + 1) % count);
   }
-  // The four line styles' straight pieces and corners, their tees, and the joined tees.
-  constexpr int kCycleFirsts[] = {132, 136, 148, 152, 216, 220, 392, 396, 140, 156, 224, 400, 232};
-  for (const int first : kCycleFirsts)
-    for (int k = 0; k < 4; ++k) turned.emplace(first + k, first + (k + 1) % 4);
+  // Line pieces are named by what they join rather than by a turn: STYLE-h, STYLE-v,
+  // STYLE-h2, STYLE-v2; STYLE-corner-up-right and the corners after it clockwise; and
+  // STYLE-tee-down and the tees after it clockwise. Each becomes the next of its cycle.
+  constexpr std::array<std::array<const char*, 4>, 3> kPieceCycles = {{
+      {"-h", "-v", "-h2", "-v2"},
+      {"-corner-up-right", "-corner-right-down", "-corner-down-left", "-corner-left-up"},
+      {"-tee-down", "-tee-left", "-tee-up", "-tee-right"},
+  }};
+  std::map<std::string, int> by_name;
+  for (const auto& [code, name] : glyphs.names) by_name.emplace(name, code);
+  for (const auto& [code, name] : glyphs.names)
+    for (const auto& cycle : kPieceCycles)
+      for (size_t k = 0; k < cycle.size(); ++k) {
+        const std::string_view suffix = cycle[k];
+        if (name.size() <= suffix.size() || !name.ends_with(suffix)) continue;
+        const auto next = by_name.find(name.substr(0, name.size() - suffix.size()) + cycle[(k + 1) % 4]);
+        if (next != by_name.end()) turned.emplace(code, next->second);
+      }
   return turned;
 }
 
@@ -105,17 +114,17 @@ void WritePalette(CatalogueWriter& writer, const CompiledGlyphSet& glyphs) {
       bool one_part = true;
       for (int variant = 0; variant < 4; ++variant) {
         writer.Cell(y, x + 2 * variant, first + variant);
-        one_part = one_part && BaseAndTurn(NameOf(glyphs, first + variant)).first ==
-                                   BaseAndTurn(NameOf(glyphs, first)).first;
+        one_part = one_part && SplitTurnedName(NameOf(glyphs, first + variant)).first ==
+                                   SplitTurnedName(NameOf(glyphs, first)).first;
       }
-      const std::string name = one_part ? BaseAndTurn(NameOf(glyphs, first)).first : NameOf(glyphs, first);
+      const std::string name = one_part ? SplitTurnedName(NameOf(glyphs, first)).first : NameOf(glyphs, first);
       writer.Text(y, x + 9, (std::to_string(first) + " " + name).substr(0, 21));
     }
 }
 
 bool WriteParts(CatalogueWriter& writer, const std::vector<Part>& parts, const std::map<int, int>& turned,
-                SourceError& error, int last_line) {
-  int x = 1, y = kPartsTopRow, line_height = 0;
+                int top_row, SourceError& error, int last_line) {
+  int x = 1, y = top_row, line_height = 0;
   auto place = [&](const std::string& label, const Grid& cells) {
     int width = 0;
     for (const auto& row : cells) width = std::max(width, static_cast<int>(row.size()));
@@ -153,6 +162,7 @@ bool CompileCatalogueSource(std::string_view text, const CompiledGlyphSet& glyph
   std::map<char, int> keys;
   std::vector<Part> parts;
   std::string title, name;
+  bool with_palette = true;
   for (size_t i = 0; i < lines.size(); ++i) {
     const SourceLine& line = lines[i];
     // A key line names its character before any comment, so "#" can be a key too.
@@ -163,6 +173,8 @@ bool CompileCatalogueSource(std::string_view text, const CompiledGlyphSet& glyph
       title = std::string(Trim(Trim(StripComment(line.text)).substr(5)));
     } else if (words[0] == "name" && words.size() == 2) {
       name = std::string(words[1]);
+    } else if (words[0] == "parts" && words.size() == 2 && words[1] == "only") {
+      with_palette = false;
     } else if (words[0] == "key") {
       int code = 0;
       if (words.size() < 3 || words[1].size() != 1 || !ParseInt(words[2], code) || code < 0 || code >= kGlyphsPerSet)
@@ -207,8 +219,9 @@ bool CompileCatalogueSource(std::string_view text, const CompiledGlyphSet& glyph
   writer.Line("size large");
   if (!name.empty()) writer.Line("name " + name);
   if (!title.empty()) writer.Text(2, 2, title);
-  WritePalette(writer, glyphs);
-  if (!WriteParts(writer, parts, QuarterTurns(glyphs), error, static_cast<int>(lines.size()))) return false;
+  if (with_palette) WritePalette(writer, glyphs);
+  const int top_row = with_palette ? kPartsBelowPaletteRow : kPartsOnlyTopRow;
+  if (!WriteParts(writer, parts, QuarterTurns(glyphs), top_row, error, static_cast<int>(lines.size()))) return false;
   SourceError drawing_error;
   if (!CompileDrawingSource(writer.Source(), result, drawing_error))
     return Fail(error, static_cast<int>(lines.size()), "the catalogue does not fit its drawing: " + drawing_error.message);

@@ -1,5 +1,8 @@
 #include "tools/source/glyph_source.h"
 
+#include <iterator>
+#include <optional>
+
 #include "core/screen.h"
 #include "tools/source/source_lines.h"
 
@@ -47,7 +50,74 @@ bool ParsePixelRow(std::string_view text, uint16_t& word) {
   return true;
 }
 
+// Whether the picture of `index` has ink at the edge pixel of `side`, `along` pixels from the
+// top or the left.
+bool InkAtEdge(const GlyphSetStorage& storage, int index, Side side, int along) {
+  int x = along, y = along;
+  switch (side) {
+    case Side::Left: x = 0; break;
+    case Side::Right: x = 7; break;
+    case Side::Up: y = 0; break;
+    case Side::Down: y = 7; break;
+  }
+  const uint16_t word = storage[static_cast<size_t>(y * kGlyphsPerSet + index)];
+  const int shift = (x < 4 ? 0 : 8) + 6 - 2 * (x % 4);
+  return (word >> shift & 3) != 0;
+}
+
+// The first end of `leads` that meets its cell's edge where the picture has no ink.
+std::optional<Side> EndWithoutInk(const GlyphSetStorage& storage, int index, const GlyphLeads& leads) {
+  for (const Side side : kAllSides) {
+    const EndKind end = leads.end[static_cast<size_t>(side)];
+    if (end == EndKind::None) continue;
+    // A wire or a lead runs on pixels 3 and 4 of its edge, a bus's two lines on 2 and 5.
+    const bool inked = end == EndKind::Bus ? InkAtEdge(storage, index, side, 2) && InkAtEdge(storage, index, side, 5)
+                                           : InkAtEdge(storage, index, side, 3) || InkAtEdge(storage, index, side, 4);
+    if (!inked) return side;
+  }
+  return std::nullopt;
+}
+
 }  // namespace
+
+std::pair<std::string, int> SplitTurnedName(const std::string& name) {
+  const size_t at = name.rfind("-turned-");
+  if (at == std::string::npos || at + 9 != name.size() || name[at + 8] < '1' || name[at + 8] > '9') return {name, 0};
+  return {name.substr(0, at), name[at + 8] - '0'};
+}
+
+bool CompleteLeadData(CompiledGlyphSet& set, SourceError& error) {
+  if (set.kind == GlyphSetKind::User) return true;
+  // The glyphs of each name that carry data of their own: a turned glyph takes the nearest
+  // one below its code (two palette rows may hold the same part).
+  std::map<std::string, std::map<int, int>> bases;  // name -> code -> code
+  for (const auto& [code, leads] : set.leads) bases[set.names.at(code)][code] = code;
+  for (const auto& [code, name] : set.names) {
+    const int line = set.lines.at(code);
+    const auto [base, turn] = SplitTurnedName(name);
+    if (turn == 0) continue;
+    if (set.leads.contains(code))
+      return Fail(error, line, "glyph " + std::to_string(code) + " " + name + " takes its lead data from " + base +
+                                   ", turned; it carries none of its own");
+    const auto found = bases.find(base);
+    if (found == bases.end())
+      return Fail(error, line, "glyph " + std::to_string(code) + " " + name + ": no glyph named " + base +
+                                   " with lead data to turn");
+    auto below = found->second.lower_bound(code);
+    const int base_code = below == found->second.begin() ? found->second.begin()->second : std::prev(below)->second;
+    set.leads[code] = TurnedLeads(set.leads.at(base_code), turn);
+  }
+  for (const auto& [code, name] : set.names) {
+    const int line = set.lines.at(code);
+    const auto leads = set.leads.find(code);
+    if (leads == set.leads.end())
+      return Fail(error, line, "glyph " + std::to_string(code) + " " + name + " has no lead data");
+    if (const std::optional<Side> side = EndWithoutInk(set.storage, code, leads->second))
+      return Fail(error, line, "glyph " + std::to_string(code) + " " + name + " has a lead on its " +
+                                   std::string(SideName(*side)) + " side where its picture has no ink on the wire grid");
+  }
+  return true;
+}
 
 bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceError& error) {
   result = CompiledGlyphSet{};
@@ -69,6 +139,11 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
     if (words.size() != 3) return Fail(error, line.number, "expected \"glyph CODE NAME\"");
     int code = 0;
     if (!ParseInt(words[1], code)) return Fail(error, line.number, "the code is not a number");
+    // A name is a label in the status line and the palette chart; a longer one is no name.
+    if (words[2].size() > kLongestGlyphName)
+      return Fail(error, line.number,
+                  "the name is " + std::to_string(words[2].size()) + " characters long, more than " +
+                      std::to_string(kLongestGlyphName));
     const int first = result.kind == GlyphSetKind::Main ? 0 : kFirstUserCode;
     if (code < first || code >= first + kGlyphsPerSet)
       return Fail(error, line.number,
@@ -78,6 +153,7 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
     if (result.defined[index]) return Fail(error, line.number, "code " + std::to_string(code) + " is defined twice");
     result.defined[index] = true;
     result.names[code] = std::string(words[2]);
+    result.lines[code] = line.number;
     seen_glyph = true;
 
     // The picture: the word "font" or eight pixel rows, skipping blank and comment lines.
@@ -91,6 +167,15 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
       last_line = row_line.number;
       const std::string_view row_text = Trim(StripComment(row_line.text));
       if (row_text.empty()) continue;
+      if (rows == 0 && IsLeadClassWord(Words(row_text)[0])) {
+        if (result.kind == GlyphSetKind::User)
+          return Fail(error, row_line.number, "user glyphs carry no lead data");
+        if (result.leads.contains(code))
+          return Fail(error, row_line.number, "glyph " + std::to_string(code) + " has two lines of lead data");
+        std::string reason;
+        if (!ParseLeadLine(row_text, result.leads[code], reason)) return Fail(error, row_line.number, reason);
+        continue;
+      }
       if (rows == 0 && row_text == "font") {
         if (code > 255) return Fail(error, row_line.number, "the font has no shape for code " + std::to_string(code));
         image = FontGlyph(code);

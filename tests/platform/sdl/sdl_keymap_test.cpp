@@ -201,6 +201,8 @@ TEST(SdlKeys, WindowKeysReachNoProgram) {
       {{SDLK_RETURN, SDL_SCANCODE_RETURN, KMOD_LALT, nullptr}, WindowKey::ToggleFullscreen},
       {{SDLK_F12, SDL_SCANCODE_F12, KMOD_NONE, nullptr}, WindowKey::Screenshot},
       {{SDLK_F12, SDL_SCANCODE_F12, KMOD_LCTRL, nullptr}, WindowKey::ToggleArrowKeypad},
+      {{SDLK_F12, SDL_SCANCODE_F12, KMOD_LSHIFT, nullptr}, WindowKey::ExportDrawing},
+      {{SDLK_F12, SDL_SCANCODE_F12, KMOD_RSHIFT, nullptr}, WindowKey::ExportDrawing},
       {{SDLK_F10, SDL_SCANCODE_F10, KMOD_NONE, nullptr}, WindowKey::None},
   };
   for (const WindowCase& c : cases) {
