@@ -58,11 +58,13 @@ bench: build
 	@$(BUILD)/bench/korvidex_bench
 
 # make measure  start-up time, memory, idle CPU and key-to-frame time of the window program,
-#               render of 100 drawings to SVG (beside PNG), and the web edition's size, first
-#               frame, idle CPU and key-to-canvas time.
+#               render of 100 drawings to SVG (beside PNG), the printout PDF beside img2pdf and
+#               a print run's peak memory, and the web edition's size, first frame, idle CPU
+#               and key-to-canvas time.
 measure: build web
 	@bash scripts/measure $(BUILD)
 	@bash scripts/measure-export $(BUILD)
+	@bash scripts/measure-printout $(BUILD)
 	@node scripts/measure-web.mjs $(WEB_BUILD)/site
 
 # make docs  builds, then remakes the README's pictures in docs/images from docs/shots, and

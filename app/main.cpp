@@ -31,6 +31,7 @@
 #include "platform/versions.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
+#include "recovery/recovery_folder.h"
 
 namespace korvidex {
 namespace {
@@ -81,6 +82,10 @@ void WireMachine(Machine& machine, const Options& options, const std::filesystem
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
+  // What runs that died left unfinished (a print job, a file half written) goes at start.
+  machine.printer.SweepDeadJobs();
+  for (char letter = 'A'; letter <= 'D'; ++letter) SweepHostTemporaries(machine.drives.Folder(letter));
+  SweepHostTemporaries(RecoveryFolder(data_dir));
 }
 
 // The window's export key writes the active drawing into DIR/EXPORTS while the editor runs.

@@ -50,6 +50,11 @@ void RecoverySession::Attach(Editor& editor) {
     }
     keeper_.Idle(editor);
   };
+  // A run busy with keys or a print job looks at its input all the same: an ending signal
+  // ends it there, and the copy is brought up to date on the way out.
+  editor.machine.poll_work = [] {
+    if (EndingSignal() != 0) throw RunEnded{};
+  };
 }
 
 void RecoverySession::AfterStartup(Editor& editor) {
@@ -67,7 +72,8 @@ void RecoverySession::AfterStartup(Editor& editor) {
   restoring_ = std::move(newest->hold);
   const RecoveryCopy& copy = newest->copy;
   RestoreWork(editor, copy.work);
-  std::string restored = "restored " + DescribeWork(copy.work);
+  // The names come from a file: shown as text a terminal and a title take safely.
+  std::string restored = "restored " + TerminalText(DescribeWork(copy.work));
   if (!copy.work.user_set) restored += ", user characters unchanged";
   restored += " (unsaved since " + LocalTimeText(copy.work.written_at_ms) + ")";
   std::fprintf(stderr, "korvidex: %s\n", restored.c_str());
@@ -83,6 +89,7 @@ void RunWithRecovery(Editor& editor, RecoverySession& session) {
   // The hooks go before the copy is brought up to date: the session ends with this call.
   const auto end_of_run = [&] {
     editor.machine.idle_work = nullptr;
+    editor.machine.poll_work = nullptr;
     editor.after_startup = nullptr;
     session.EndOfRun(editor);
   };
@@ -102,7 +109,7 @@ std::string CopyLine(const DiscardableCopy& copy) {
   const std::string name = TerminalText(copy.path.filename().string());
   if (copy.leftover) return "  " + name + ", half-written\n";
   if (!copy.work) return "  " + name + ", which cannot be read\n";
-  return "  unsaved since " + LocalTimeText(copy.work->written_at_ms) + ": " + DescribeWork(*copy.work) + "\n";
+  return "  unsaved since " + LocalTimeText(copy.work->written_at_ms) + ": " + TerminalText(DescribeWork(*copy.work)) + "\n";
 }
 
 // One answer typed at the terminal: y or yes, in any case, drops.

@@ -18,6 +18,19 @@ KeyText Keyboard::ReadKey() {
   return entry.key;
 }
 
+bool Keyboard::TakeKey(KeyText key) {
+  for (int index = 0; index < count_; ++index) {
+    if (entries_[(head_ + index) % kCapacity].key != key) continue;
+    // The keys behind it move up one place; the keys before it stay where they are.
+    for (int later = index; later + 1 < count_; ++later) {
+      entries_[(head_ + later) % kCapacity] = entries_[(head_ + later + 1) % kCapacity];
+    }
+    --count_;
+    return true;
+  }
+  return false;
+}
+
 void Keyboard::ClearShiftLocks() {
   lock_state_ = 0;
   shift_state_ = 0;

@@ -68,6 +68,10 @@ class Keyboard {
   bool Push(KeyText key, uint8_t shift_state);
   // The next key, or the empty text. Never waits.
   KeyText ReadKey();
+  // Takes the first `key` out of the buffer, wherever it waits, and leaves the others in
+  // their order; false when it is not there. For work that listens for one key only while
+  // the keys typed meanwhile wait for later (Esc during a print job's wait).
+  bool TakeKey(KeyText key);
   bool HasKey() const { return count_ > 0; }
   int FreeSlots() const { return kCapacity - count_; }
   uint8_t ShiftState() const { return shift_state_; }

@@ -6,6 +6,7 @@
 
 #include "assets/glyph_names.h"
 #include "editor/message_box.h"
+#include "platform/terminal_text.h"
 
 namespace korvidex {
 
@@ -133,7 +134,7 @@ void PublishStatus(Editor& editor) {
   const PrinterFailure& failure = machine.printer.LastFailure();
   if (failure.number != status.print_failures_seen) {
     status.print_failures_seen = failure.number;
-    PostNotice(editor, "Not printed: " + failure.target);
+    PostNotice(editor, "Not printed: " + TerminalText(failure.target) + " (" + failure.reason + ")", kPrintFailureNoticeSeconds);
   }
   if (const std::optional<WrittenFile> file = machine.host().TakeWrittenFile()) {
     PostNotice(editor, WrittenFileNotice(*file));

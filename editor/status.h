@@ -9,6 +9,8 @@ namespace korvidex {
 
 // How long a notice such as "Saved A/KRV-ART.RCF" stays in the status line.
 inline constexpr float kNoticeSeconds = 3.0F;
+// A print job that failed says why for longer: the reason is worth reading.
+inline constexpr float kPrintFailureNoticeSeconds = 5.0F;
 // A notice that stays until another replaces it: longer than the clock can count.
 inline constexpr float kNoticeForTheRun = 86400.0F;
 
@@ -30,7 +32,7 @@ void AddRunNote(Editor& editor, std::string_view note);
 void PostNotice(Editor& editor, std::string text, float seconds = kNoticeSeconds);
 
 // Takes in what happened since the last call (drive writes, print jobs that failed ("Not
-// printed: WHERE"), files the host wrote, notices that ran out) and gives the host the status line when it differs from the one shown.
+// printed: WHERE (WHY)"), files the host wrote, notices that ran out) and gives the host the status line when it differs from the one shown.
 // Called each time the program waits.
 void PublishStatus(Editor& editor);
 

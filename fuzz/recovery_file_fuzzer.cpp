@@ -22,7 +22,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   for (size_t k = 0; k < work->drawings.size(); ++k) {
     Expect(work->drawings[k].drawing >= 0 && work->drawings[k].drawing < korvidex::kDrawingCount, "places 0 to 7");
     Expect(k == 0 || work->drawings[k - 1].drawing < work->drawings[k].drawing, "places in order, none twice");
-    Expect(work->drawings[k].name.size() <= korvidex::kRecoveredNameMax, "names within their limit");
+    Expect(korvidex::IsRecoverableName(work->drawings[k].name), "only names a drawing can be saved under");
   }
   const std::vector<uint8_t> again = korvidex::EncodeRecoveryFile(*work);
   const std::optional<korvidex::RecoveredWork> reread = korvidex::ParseRecoveryFile(again, error);

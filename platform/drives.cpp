@@ -208,6 +208,7 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
 }  // namespace
 
 std::string CanonicalDosName(std::string_view valid_name) { return CanonicalName(valid_name); }
+bool IsDosNameCharacter(char ch) { return IsNameCharacter(ch); }
 
 bool IsValidDosName(std::string_view name) {
   const NameFields fields = SplitFields(name);

@@ -123,5 +123,7 @@ class Drives {
 bool IsValidDosName(std::string_view name);
 // A valid DOS name as the drives create it: in capitals, without a trailing dot.
 std::string CanonicalDosName(std::string_view valid_name);
+// A character DOS takes in a file name: letters, digits and !#$%&'()-@^_`{}~.
+bool IsDosNameCharacter(char ch);
 
 }  // namespace korvidex

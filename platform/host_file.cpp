@@ -1,6 +1,7 @@
 #include "platform/host_file.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -56,10 +57,46 @@ HostFileRead ReadHostFile(const std::string& path, size_t max_bytes, std::vector
   return result;
 }
 
+namespace {
+
+// A lock taken on a file nobody else can have opened yet: it only fails on a file system
+// without locks, where the temporary stays unlocked.
+int Locked(int fd) {
+  if (fd >= 0) (void)::flock(fd, LOCK_EX | LOCK_NB);
+  return fd;
+}
+
+}  // namespace
+
 int MakeHostTemporary(const std::filesystem::path& folder, std::string& name) {
   name = (folder / (std::string(kHostTemporaryPrefix) + "XXXXXX")).string();
   // mkostemp creates with O_EXCL: a link planted under the name makes it pick another.
-  return ::mkostemp(name.data(), O_CLOEXEC);
+  return Locked(::mkostemp(name.data(), O_CLOEXEC));
+}
+
+void SweepHostTemporaries(const std::filesystem::path& folder) {
+  SweepUnlockedFiles(folder, [](std::string_view name) { return name.starts_with(kHostTemporaryPrefix); });
+}
+
+void SweepUnlockedFiles(const std::filesystem::path& folder, const std::function<bool(std::string_view name)>& matches) {
+  std::error_code error;
+  std::filesystem::directory_iterator it(folder, error);
+  if (error) return;
+  for (; it != std::filesystem::directory_iterator(); it.increment(error)) {
+    if (error) return;
+    const std::filesystem::path& path = it->path();
+    if (!matches(path.filename().string())) continue;
+    const int fd = ::open(path.c_str(), O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) continue;
+    // Only a plain file whose lock is free, and still the file at that name.
+    struct stat opened {};
+    struct stat named {};
+    if (::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode) && ::flock(fd, LOCK_EX | LOCK_NB) == 0 &&
+        ::lstat(path.c_str(), &named) == 0 && named.st_ino == opened.st_ino && named.st_dev == opened.st_dev) {
+      ::unlink(path.c_str());
+    }
+    ::close(fd);
+  }
 }
 
 void FlushHostFolder(const std::filesystem::path& folder) {
@@ -69,7 +106,14 @@ void FlushHostFolder(const std::filesystem::path& folder) {
   ::close(fd);
 }
 
-HostFileWriter::HostFileWriter(std::filesystem::path target) : target_(std::move(target)) {
+HostFileWriter::HostFileWriter(std::filesystem::path target) : target_(std::move(target)) { Open({}); }
+
+HostFileWriter::HostFileWriter(std::filesystem::path target, std::string_view temporary_name)
+    : target_(std::move(target)) {
+  Open(temporary_name);
+}
+
+void HostFileWriter::Open(std::string_view temporary_name) {
   struct stat old_file{};
   if (::lstat(target_.c_str(), &old_file) == 0) {
     if (S_ISDIR(old_file.st_mode)) {
@@ -89,7 +133,13 @@ HostFileWriter::HostFileWriter(std::filesystem::path target) : target_(std::move
       group_ = old_file.st_gid;
     }
   }
-  const int fd = MakeHostTemporary(target_.parent_path(), temporary_);
+  int fd = -1;
+  if (temporary_name.empty()) {
+    fd = MakeHostTemporary(target_.parent_path(), temporary_);
+  } else {
+    temporary_ = (target_.parent_path() / (std::string(kHostTemporaryPrefix) + std::string(temporary_name))).string();
+    fd = Locked(::open(temporary_.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600));
+  }
   if (fd < 0) {
     error_ = errno;
     temporary_.clear();
@@ -118,6 +168,13 @@ bool HostFileWriter::Write(std::span<const uint8_t> bytes) {
   return error_ == 0;
 }
 
+int HostFileWriter::Flush() {
+  if (error_ == 0 && file_ == nullptr) error_ = EBADF;
+  if (error_ == 0 && std::fflush(file_) != 0) error_ = errno;
+  if (error_ == 0 && ::fsync(::fileno(file_)) != 0) error_ = errno;
+  return error_;
+}
+
 int HostFileWriter::Commit() {
   if (error_ == 0 && file_ == nullptr) error_ = EBADF;  // committed already
   if (error_ == 0 && std::fflush(file_) != 0) error_ = errno;
@@ -128,14 +185,16 @@ int HostFileWriter::Commit() {
   if (error_ == 0 && replacing_) (void)!::fchown(fd, owner_, group_);
   if (error_ == 0 && ::fchmod(fd, mode_) != 0) error_ = errno;
   if (error_ == 0 && ::fsync(fd) != 0) error_ = errno;
-  if (file_ != nullptr && std::fclose(file_) != 0 && error_ == 0) error_ = errno;
-  file_ = nullptr;
+  // Renamed while still open, so that its lock covers it until it is in place.
   if (error_ == 0 && ::rename(temporary_.c_str(), target_.c_str()) != 0) error_ = errno;
   if (error_ != 0) {
     Discard();
     return error_;
   }
   temporary_.clear();
+  // What it held is on the disk already: closing can lose nothing.
+  std::fclose(file_);
+  file_ = nullptr;
   FlushHostFolder(target_.parent_path());
   return 0;
 }

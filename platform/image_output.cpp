@@ -6,6 +6,8 @@
 
 #if defined(KORVIDEX_HAVE_LIBDEFLATE)
 #include <libdeflate.h>
+#endif
+#ifndef __EMSCRIPTEN__
 #include <zlib.h>
 #endif
 
@@ -126,16 +128,58 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
 }
 #endif
 
-namespace {
+#if defined(KORVIDEX_HAVE_LIBDEFLATE)
 
-#if defined(__EMSCRIPTEN__)
-#elif defined(KORVIDEX_HAVE_LIBDEFLATE)
+namespace {
 
 // libdeflate's middle level: smaller files than zlib's best for these pictures, in a
 // fraction of its time.
 constexpr int kCompressionLevel = 6;
 // Input that compresses by more than this is regular enough for zlib's best level.
 constexpr size_t kRegularRatio = 64;
+
+}  // namespace
+
+bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed) {
+  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
+  if (compressor == nullptr) return false;
+  compressed.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
+  const size_t compressed_size = libdeflate_zlib_compress(compressor, data.data(), data.size(), compressed.data(), compressed.size());
+  libdeflate_free_compressor(compressor);
+  if (compressed_size == 0) return false;
+  compressed.resize(compressed_size);
+  // A picture of long exact repeats (a regular pattern printed over a page) shrinks
+  // further under zlib's exhaustive search, which is quick on such input: try it too and
+  // keep the smaller.
+  if (compressed_size * kRegularRatio < data.size()) {
+    std::vector<uint8_t> exhaustive(compressBound(static_cast<uLong>(data.size())));
+    auto exhaustive_size = static_cast<uLongf>(exhaustive.size());
+    if (compress2(exhaustive.data(), &exhaustive_size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) == Z_OK &&
+        exhaustive_size < compressed.size()) {
+      exhaustive.resize(exhaustive_size);
+      compressed = std::move(exhaustive);
+    }
+  }
+  compressed.shrink_to_fit();
+  return true;
+}
+
+#elif !defined(__EMSCRIPTEN__)
+
+bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed) {
+  auto size = static_cast<uLongf>(compressBound(static_cast<uLong>(data.size())));
+  compressed.resize(size);
+  if (compress2(compressed.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) return false;
+  compressed.resize(size);
+  return true;
+}
+
+#endif
+
+namespace {
+
+#if defined(__EMSCRIPTEN__)
+#elif defined(KORVIDEX_HAVE_LIBDEFLATE)
 
 void AppendBigEndian(std::vector<uint8_t>& bytes, uint32_t value) {
   for (int shift = 24; shift >= 0; shift -= 8) bytes.push_back(static_cast<uint8_t>(value >> shift));
@@ -153,26 +197,8 @@ void AppendChunk(std::vector<uint8_t>& file, const char (&type)[5], std::span<co
 // The file: signature, header, palette, the compressed scanlines, end.
 bool EncodePalettePng(int width, int height, int bit_depth, std::span<const Rgb> palette,
                       std::span<const uint8_t> scanlines, std::vector<uint8_t>& file) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
-  if (compressor == nullptr) return false;
-  std::vector<uint8_t> compressed(libdeflate_zlib_compress_bound(compressor, scanlines.size()));
-  const size_t compressed_size =
-      libdeflate_zlib_compress(compressor, scanlines.data(), scanlines.size(), compressed.data(), compressed.size());
-  libdeflate_free_compressor(compressor);
-  if (compressed_size == 0) return false;
-  compressed.resize(compressed_size);
-  // A picture of long exact repeats (a regular pattern printed over a page) shrinks
-  // further under zlib's exhaustive search, which is quick on such input: try it too and
-  // keep the smaller.
-  if (compressed_size * kRegularRatio < scanlines.size()) {
-    std::vector<uint8_t> exhaustive(compressBound(static_cast<uLong>(scanlines.size())));
-    auto exhaustive_size = static_cast<uLongf>(exhaustive.size());
-    if (compress2(exhaustive.data(), &exhaustive_size, scanlines.data(), static_cast<uLong>(scanlines.size()), Z_BEST_COMPRESSION) == Z_OK &&
-        exhaustive_size < compressed.size()) {
-      exhaustive.resize(exhaustive_size);
-      compressed = std::move(exhaustive);
-    }
-  }
+  std::vector<uint8_t> compressed;
+  if (!CompressPicture(scanlines, compressed)) return false;
 
   static constexpr uint8_t kSignature[] = {0x89, 'P', 'N', 'G', '\r', '\n', 0x1A, '\n'};
   file.assign(std::begin(kSignature), std::end(kSignature));

@@ -1,7 +1,9 @@
 #pragma once
 
+#include <cstdint>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace korvidex {
 
@@ -33,5 +35,11 @@ bool WriteIndexedPng(const std::string& path, int width, int height, std::span<c
 // An RGB image as WriteRgbPng takes it, written as WriteIndexedPng writes it when it has
 // at most 256 colours (any picture of the screen), as RGB otherwise. Decodes to the same.
 bool WriteCompactPng(const std::string& path, int width, int height, const unsigned char* rgb, std::string& error);
+
+#ifndef __EMSCRIPTEN__
+// The zlib stream of a picture's packed rows, as compact as the PNG files are made: the
+// deflate stream of PNG image data and of a PDF's FlateDecode images.
+bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed);
+#endif
 
 }  // namespace korvidex

@@ -44,6 +44,10 @@ class Machine {
   // end). Every waiting loop passes through Idle, so this is the one place for it. May throw
   // RunEnded.
   std::function<void()> idle_work;
+  // Work done whenever the host's input is looked at, which the program does however busy it
+  // is (a key script that never lets it wait, a print job waiting for its printer): noticing
+  // a request to end. It must cost next to nothing. May throw RunEnded.
+  std::function<void()> poll_work;
 
   // The next key or the empty text; never waits. Pumps the host when the buffer is empty,
   // and answers what the host reported with it: each close request goes to the close
@@ -74,6 +78,7 @@ class Machine {
   // that give clicks and wheel steps a meaning.
   UserInput ReadInput() {
     if (!keyboard.HasKey()) {
+      if (poll_work) poll_work();
       if (std::optional<PointerEvent> pointer = host_->TakePointer()) return UserInput{KeyText{}, pointer};
       host_->PumpInput(keyboard);
       AnswerHostReports();
@@ -120,6 +125,7 @@ class Machine {
   // A loop that reads keys only gives the pointer no meaning: a waiting pointer report is
   // dropped before the host is pumped again.
   void PumpHost() {
+    if (poll_work) poll_work();
     (void)host_->TakePointer();
     host_->PumpInput(keyboard);
     AnswerHostReports();

@@ -2,6 +2,8 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <span>
 #include <vector>
 
@@ -44,6 +46,39 @@ struct PageReport {
 // fails, and a stream that ends inside a sequence ends the page where it stopped.
 PrintedPage ReadPrinterStream(std::span<const uint8_t> stream, PageReport& report);
 
+// How far the dots of a stream reach: the width and height of the page ReadPrinterStream
+// gives, found without keeping the page.
+struct PageExtent {
+  int width = 0;   // in 1/120 inch
+  int height = 0;  // in 1/216 inch
+};
+PageExtent MeasurePrinterStream(std::span<const uint8_t> stream, PageReport& report);
+
+// The rows of the page ReadPrinterStream gives, one after the other from the top, read from
+// the stream as the head leaves them behind: only the few rows the needles can still reach
+// are kept. `extent` is the stream's MeasurePrinterStream; the stream must outlive this.
+class StreamStrikeRows {
+ public:
+  StreamStrikeRows(std::span<const uint8_t> stream, PageExtent extent);
+  ~StreamStrikeRows();
+  StreamStrikeRows(const StreamStrikeRows&) = delete;
+  StreamStrikeRows& operator=(const StreamStrikeRows&) = delete;
+  // The next row's extent.width strike counts, valid until the next call. At most
+  // extent.height calls.
+  const uint8_t* Next();
+
+ private:
+  class Window;
+  struct Reading;
+  std::span<const uint8_t> stream_;
+  PageExtent extent_;
+  PageReport report_;
+  std::unique_ptr<Reading> reading_;
+  size_t read_ = 0;
+  int next_row_ = 0;
+  bool finished_ = false;
+};
+
 // A picture of the paper at 216 pixels an inch both ways, RGB, row after row: white paper
 // with a margin, each dot a round blot of ribbon ink that grows darker with every strike.
 struct PagePicture {
@@ -63,5 +98,29 @@ struct PageGreyPicture {
 };
 PageGreyPicture RenderPageGrey(const PrintedPage& page);
 std::array<uint8_t, 3> PageInkColour(uint8_t grey);
+
+// The rows of RenderPageGrey's picture one after the other, from the page's strike rows
+// given in order by `strike_rows` (each of page.width counts, asked for once each, valid
+// until the next ask): a few rows of ink are kept, never the picture.
+class PageGreyRows {
+ public:
+  PageGreyRows(PageExtent page, std::function<const uint8_t*()> strike_rows);
+  ~PageGreyRows();
+  PageGreyRows(const PageGreyRows&) = delete;
+  PageGreyRows& operator=(const PageGreyRows&) = delete;
+  int width_px() const { return width_px_; }
+  int height_px() const { return height_px_; }
+  // Writes the next row (width_px greys) into `out`; at most height_px calls.
+  void Next(std::span<uint8_t> out);
+
+ private:
+  struct Ink;
+  PageExtent page_;
+  int width_px_;
+  int height_px_;
+  std::function<const uint8_t*()> strike_rows_;
+  std::unique_ptr<Ink> ink_;
+  int next_row_ = 0;
+};
 
 }  // namespace korvidex

@@ -2,6 +2,8 @@
 
 #include <memory>
 #include <optional>
+#include <string>
+#include <utility>
 #include <vector>
 
 #include "core/ascii.h"
@@ -90,16 +92,56 @@ std::optional<PrintOptions> AskOptions(Editor& editor) {
   return PrintOptions{PrintQuality::Corrected, *strikes - '0', *polarity == 'n' ? Polarity::Negative : Polarity::Positive};
 }
 
+// What the user has asked of a running job with Esc: the first makes the band in progress
+// the last; a second, or one that comes once every band is handed over, drops the job.
+struct EscPresses {
+  int during_bands = 0;
+  bool drop = false;
+};
+
+// An Esc read while the job runs: while bands are still going out, the first makes the
+// current band the last and the second drops the job; once all are out, any Esc drops it.
+void NoteEsc(EscPresses& presses, bool bands_sent) {
+  if (bands_sent || ++presses.during_bands >= 2) presses.drop = true;
+}
+
 // Reads the keyboard once per emitted cell, as the head works through the band. Every key
-// read is used up; Esc among them makes the band the last one. A window's input is looked
-// at every few milliseconds only, which keeps a printout from costing more in a window
-// than headless.
-bool EscDuringBand(Editor& editor, int cells) {
-  bool esc = false;
-  for (int cell = 0; cell < cells; ++cell) {
-    if (editor.machine.ReadKeyWhileBusy().Is(key::kEsc)) esc = true;
+// read is used up; Esc among them counts. Once the job is to be dropped nothing more is
+// read, so that what comes after (the exit key of a window's close) reaches the editor. A
+// window's input is looked at every few milliseconds only, which keeps a printout from
+// costing more in a window than headless.
+void ReadKeysDuringBand(Editor& editor, int cells, EscPresses& presses) {
+  for (int cell = 0; cell < cells && !presses.drop; ++cell) {
+    if (editor.machine.ReadKeyWhileBusy().Is(key::kEsc)) NoteEsc(presses, false);
   }
-  return esc;
+}
+
+// How far a job that has run for a while has come, in the status line: the bands handed to
+// the printer, then the bytes it has taken, then the PDF being made or handed on.
+constexpr double kProgressAfterS = 2.0;
+constexpr float kProgressNoticeS = 1.0F;
+
+std::string Kilobytes(size_t bytes) { return std::to_string((bytes + 512) / 1024) + " KB"; }
+
+void ShowProgress(Editor& editor, const JobProgress& progress, int band, int bands) {
+  if (progress.running_s < kProgressAfterS) return;
+  std::string text = "Printing: ";
+  switch (progress.stage) {
+    case JobProgress::Stage::Sending:
+      text += "band " + std::to_string(band) + " of " + std::to_string(bands);
+      break;
+    case JobProgress::Stage::Draining:
+    case JobProgress::Stage::HandingOn:
+      text += Kilobytes(progress.bytes_taken) + " of " + Kilobytes(progress.bytes_total) +
+              (progress.stage == JobProgress::Stage::HandingOn ? " of the PDF" : "") + " sent";
+      break;
+    case JobProgress::Stage::MakingPdf:
+      text += "making the PDF, " +
+              std::to_string(progress.rows_total > 0 ? 100 * progress.rows_done / progress.rows_total : 0) + " %";
+      break;
+  }
+  PostNotice(editor, std::move(text), kProgressNoticeS);
+  PublishStatus(editor);
 }
 
 void CloseAfterFailure(PrinterJob& job) {
@@ -111,27 +153,43 @@ void CloseAfterFailure(PrinterJob& job) {
 }
 
 // Opens the port, sends the job band by band and closes it. A band is sent whole, so an Esc
-// leaves the printer with complete graphics lines only. A failure closes the job and goes
-// on to the handler in force.
+// leaves the printer with complete graphics lines only. While the job waits for its printer
+// the keyboard is watched for Esc alone, so that what is typed meanwhile waits for the
+// editor. A failure closes the job and goes on to the handler in force; a dropped job ends
+// the command as it is.
 void SendJob(Editor& editor, const PrintOptions& options) {
   const Settings& settings = editor.settings;
   // A setting beyond one byte cannot be sent; nothing goes to the printer then.
   if (!SettingsFitBytes(settings)) throw DosError{dos_code::kInvalidRequest};
 
-  const std::unique_ptr<PrinterJob> job = editor.machine.printer.Open(settings.printer_port);
+  EscPresses presses;
+  int band = 0;
+  bool bands_sent = false;
+  const JobWatcher watcher = [&](const JobProgress& progress) {
+    while (editor.machine.keyboard.TakeKey(KeyText::Character(key::kEsc))) NoteEsc(presses, bands_sent);
+    if (presses.drop) return JobWatch::Drop;
+    ShowProgress(editor, progress, band, editor.column_limit);
+    return JobWatch::GoOn;
+  };
+  const std::unique_ptr<PrinterJob> job = editor.machine.printer.Open(settings.printer_port, watcher);
   const CellGrid& drawing = editor.document.Drawing(editor.active_drawing);
   std::vector<uint8_t> buffer;
   buffer.reserve(static_cast<size_t>(CellsEmittedInBand(3, options)) * kBytesPerCell + 64);
   try {
     AppendOpening(buffer, settings);
     job->Write(buffer);
-    for (int column = 1; column <= editor.column_limit; ++column) {
+    for (band = 1; band <= editor.column_limit && !job->Dropped(); ++band) {
       buffer.clear();
-      AppendBand(buffer, editor.glyphs, drawing, column, settings, options);
-      const bool last = EscDuringBand(editor, CellsEmittedInBand(column, options));
+      AppendBand(buffer, editor.glyphs, drawing, band, settings, options);
+      ReadKeysDuringBand(editor, CellsEmittedInBand(band, options), presses);
+      if (presses.drop) {
+        job->Drop();
+        break;
+      }
       job->Write(buffer);
-      if (last) break;
+      if (presses.during_bands > 0) break;
     }
+    bands_sent = true;
     buffer.clear();
     AppendClosing(buffer, options);
     if (!buffer.empty()) job->Write(buffer);
@@ -140,7 +198,7 @@ void SendJob(Editor& editor, const PrintOptions& options) {
     throw;
   }
   job->Close();
-  NotePrintJob(editor, settings.printer_port);
+  if (!job->Dropped()) NotePrintJob(editor, settings.printer_port);
 }
 
 // Fast printing takes the printer settings from the file again, so that a changed printer

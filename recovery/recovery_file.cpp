@@ -8,6 +8,8 @@
 #include <array>
 #include <string_view>
 
+#include "platform/drives.h"
+
 namespace korvidex {
 namespace {
 
@@ -133,6 +135,7 @@ bool ReadDrawing(Reader& reader, uint32_t taken_places, RecoveredDrawing& drawin
   if (!reader.Bytes(name_length, name)) return Refuse(error, "cut short in a drawing name");
   drawing.drawing = place;
   drawing.name.assign(name.begin(), name.end());
+  if (!IsRecoverableName(drawing.name)) return Refuse(error, "a drawing name no file can have");
   std::span<const uint8_t> cells;
   if (!reader.Bytes(drawing.cells.cells.size() * 2, cells)) return Refuse(error, "cut short in a drawing's cells");
   for (size_t k = 0; k < drawing.cells.cells.size(); ++k) {
@@ -161,6 +164,10 @@ bool ReadUserSet(Reader& reader, RecoveredWork& work, std::string& error) {
 
 }  // namespace
 
+bool IsRecoverableName(std::string_view name) {
+  return name.size() <= kRecoveredNameMax && std::all_of(name.begin(), name.end(), IsDosNameCharacter);
+}
+
 std::vector<uint8_t> EncodeRecoveryFile(const RecoveredWork& work) {
   Writer writer;
   writer.Bytes(kMagic);
@@ -168,10 +175,10 @@ std::vector<uint8_t> EncodeRecoveryFile(const RecoveredWork& work) {
   writer.Quad(work.written_at_ms);
   writer.Byte(static_cast<uint8_t>(work.drawings.size()));
   for (const RecoveredDrawing& drawing : work.drawings) {
-    const size_t name_length = std::min(drawing.name.size(), kRecoveredNameMax);
+    const std::string_view name = IsRecoverableName(drawing.name) ? std::string_view(drawing.name) : std::string_view{};
     writer.Byte(static_cast<uint8_t>(drawing.drawing));
-    writer.Byte(static_cast<uint8_t>(name_length));
-    writer.Bytes(std::span(reinterpret_cast<const uint8_t*>(drawing.name.data()), name_length));
+    writer.Byte(static_cast<uint8_t>(name.size()));
+    writer.Bytes(std::span(reinterpret_cast<const uint8_t*>(name.data()), name.size()));
     for (const GlyphCode cell : drawing.cells.cells) writer.Word(static_cast<uint16_t>(cell));
   }
   writer.Byte(work.user_set ? 1 : 0);

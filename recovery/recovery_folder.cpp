@@ -240,6 +240,8 @@ DiscardableRecovery DiscardableRecoveryCopies(const fs::path& folder) {
   for (; it != fs::directory_iterator(); it.increment(failure)) {
     if (failure) break;
     const fs::path& path = it->path();
+    // A copy being written by a running program, or left by one that died (swept at start).
+    if (path.filename().string().starts_with(kHostTemporaryPrefix)) continue;
     const fs::file_type type = fs::symlink_status(path, failure).type();
     const std::optional<fs::path> copy = type == fs::file_type::regular ? CopyOfEntry(path) : std::nullopt;
     if (!copy) {

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <array>
 #include <cerrno>
 #include <cstdio>
@@ -56,9 +57,15 @@ int ReadStream(const std::string& path, std::vector<uint8_t>& bytes) {
     std::fprintf(stderr, "render-print: %s is a folder, not a printer stream\n", path.c_str());
     return kBadCommandLine;
   }
-  bytes.resize(kMaxPrinterStreamBytes + 1);
+  // The buffer grows as the stream comes (a file's size is known ahead), up to one byte past
+  // the largest stream.
+  bytes.clear();
+  if (S_ISREG(status.st_mode) && status.st_size >= 0) {
+    bytes.resize(std::min(static_cast<size_t>(status.st_size) + 1, kMaxPrinterStreamBytes + 1));
+  }
   size_t got = 0;
-  while (got < bytes.size()) {
+  while (got <= kMaxPrinterStreamBytes) {
+    if (got == bytes.size()) bytes.resize(std::min(std::max(bytes.size() * 2, size_t{1} << 20), kMaxPrinterStreamBytes + 1));
     const ssize_t read = ::read(fd, bytes.data() + got, bytes.size() - got);
     if (read == 0) break;
     if (read < 0) {
@@ -121,8 +128,13 @@ int RunRenderPrintCommand(int argc, char** argv) {
   std::vector<uint8_t> stream;
   if (const int status = ReadStream(stream_path, stream); status != 0) return status;
 
+  // What the reader met is told once the output is made. The PDF is made a band at a time
+  // and never holds the whole page.
   PageReport report;
-  const PrintedPage page = ReadPrinterStream(stream, report);
+  std::string error;
+  const bool written = EndsWithIgnoringCase(output_path, ".pdf")
+                           ? WritePrintoutPdfFile(stream, paper, output_path, error, &report)
+                           : WritePageGreyPng(RenderPageGrey(ReadPrinterStream(stream, report)), output_path, error);
   if (report.unknown_bytes > 0) {
     std::fprintf(stderr, "render-print: warning: skipped %ld unknown control byte%s\n", report.unknown_bytes,
                  report.unknown_bytes == 1 ? "" : "s");
@@ -132,10 +144,6 @@ int RunRenderPrintCommand(int argc, char** argv) {
                  report.dropped_dots == 1 ? "" : "s");
   }
   if (report.truncated) std::fprintf(stderr, "render-print: warning: the stream ends inside a control sequence\n");
-
-  std::string error;
-  const bool written = EndsWithIgnoringCase(output_path, ".pdf") ? WritePagePicturePdf(RenderPagePicture(page), paper, output_path, error)
-                                                                 : WritePageGreyPng(RenderPageGrey(page), output_path, error);
   if (!written) {
     std::fprintf(stderr, "render-print: cannot write %s: %s\n", output_path.c_str(), error.c_str());
     return kFailure;

@@ -38,6 +38,31 @@ TEST(Keyboard, AFullBufferDropsFurtherKeysAndKeepsTheFirstOnesAcrossTheWrap) {
   EXPECT_TRUE(keyboard.ReadKey().Empty());
 }
 
+TEST(Keyboard, TakingOneKeyLeavesTheOthersInTheirOrderWithTheirShiftStates) {
+  Keyboard keyboard;
+  // Across the ring's end, as in the full buffer above.
+  for (int i = 0; i < Keyboard::kCapacity - 2; ++i) {
+    ASSERT_TRUE(keyboard.Push(KeyText::Character('x'), 0));
+    EXPECT_EQ(keyboard.ReadKey(), KeyText::Character('x'));
+  }
+  const KeyText esc = KeyText::Character(key::kEsc);
+  ASSERT_TRUE(keyboard.Push(KeyText::Character('a'), shift::kLeftShift));
+  ASSERT_TRUE(keyboard.Push(esc, 0));
+  ASSERT_TRUE(keyboard.Push(KeyText::Character('b'), shift::kCtrl));
+  ASSERT_TRUE(keyboard.Push(esc, 0));
+  ASSERT_TRUE(keyboard.Push(KeyText::Extended(key::kF10), 0));
+  EXPECT_TRUE(keyboard.TakeKey(esc));
+  EXPECT_TRUE(keyboard.TakeKey(esc));
+  EXPECT_FALSE(keyboard.TakeKey(esc));
+  EXPECT_EQ(keyboard.FreeSlots(), Keyboard::kCapacity - 3);
+  EXPECT_EQ(keyboard.ReadKey(), KeyText::Character('a'));
+  EXPECT_EQ(keyboard.ShiftState(), shift::kLeftShift);
+  EXPECT_EQ(keyboard.ReadKey(), KeyText::Character('b'));
+  EXPECT_EQ(keyboard.ShiftState(), shift::kCtrl);
+  EXPECT_EQ(keyboard.ReadKey(), KeyText::Extended(key::kF10));
+  EXPECT_FALSE(keyboard.HasKey());
+}
+
 TEST(Keyboard, EmptyKeyIsNotBuffered) {
   Keyboard keyboard;
   EXPECT_FALSE(keyboard.Push(KeyText{}, 0));

@@ -24,6 +24,18 @@ void MessageWatchingHost::Pace(double seconds) {
   HeadlessHost::Pace(seconds);
 }
 
+void MessageWatchingHost::HoldKeysAfter(int keys, std::function<bool()> release) {
+  hold_after_ = keys;
+  release_ = std::move(release);
+}
+
+void MessageWatchingHost::PumpInput(Keyboard& keyboard) {
+  if (keys_handed_ == hold_after_ && release_ && !release_()) return;
+  const bool had_key = keyboard.HasKey();
+  HeadlessHost::PumpInput(keyboard);
+  if (!had_key && keyboard.HasKey()) ++keys_handed_;
+}
+
 ProgramRun::ProgramRun() : own_data_(std::in_place) {
   data_path_ = own_data_->path();
   Wire();
@@ -53,6 +65,19 @@ bool ProgramRun::InEditor() const {
   return machine_->screen.Mode() == ScreenMode::Graphics320 &&
          editor_->prompt_line == editor_->document.Name(editor_->active_drawing) +
                                      " 2dr 3ld 4lf 5dn 6up 7rt 8pt 9sv 10ex";
+}
+
+void WriteFullDrawingFile(const fs::path& path) {
+  // A memory image of the cells, column after column, each a little-endian word.
+  const size_t cells = static_cast<size_t>(kDrawingRows) * kDrawingColumns;
+  std::vector<uint8_t> bytes = {253, 0x00, 0x10, 0x00, 0x00, static_cast<uint8_t>((cells * 2) & 0xFF),
+                                static_cast<uint8_t>((cells * 2) >> 8)};
+  for (size_t cell = 0; cell < cells; ++cell) {
+    const auto code = static_cast<uint16_t>(128 + (cell * 37) % 3000);
+    bytes.push_back(static_cast<uint8_t>(code & 0xFF));
+    bytes.push_back(static_cast<uint8_t>(code >> 8));
+  }
+  WriteFileBytes(path, bytes);
 }
 
 GlyphSetStorage ShippedGlyphSet(const char* name) {

@@ -15,6 +15,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -34,8 +35,17 @@ namespace korvidex::e2e {
 class MessageWatchingHost : public HeadlessHost {
  public:
   void Pace(double seconds) override;
+  // Holds the keys of the script after the first `keys` until `release` says they may come
+  // (keys handed over in real time, in the middle of a command that never waits).
+  void HoldKeysAfter(int keys, std::function<bool()> release);
+  void PumpInput(Keyboard& keyboard) override;
   const Screen* screen = nullptr;
   std::vector<std::string> messages;
+
+ private:
+  int keys_handed_ = 0;
+  int hold_after_ = -1;
+  std::function<bool()> release_;
 };
 
 class ProgramRun {
@@ -71,6 +81,10 @@ class ProgramRun {
   std::unique_ptr<Machine> machine_;
   std::unique_ptr<Editor> editor_;
 };
+
+// Writes a drawing file whose every cell holds a graphic glyph: the longest printout, and
+// the longest PDF of one.
+void WriteFullDrawingFile(const std::filesystem::path& path);
 
 // The glyph set stored in a character file of the shipped disk.
 GlyphSetStorage ShippedGlyphSet(const char* name);

@@ -75,7 +75,7 @@ TEST(WrittenFileNoteOfAPrintout, NamesTheFileOfAFailedJob) {
   run.machine().printer.Map("LPT1", ParsePrinterTarget("pdf:" + pdf));
   run.Run(kEditing + "F8 \"f\" Enter wait:1");
   const std::string& shown = run.editor().status.published;
-  EXPECT_TRUE(shown.starts_with("Not printed: " + pdf + " | drawing 1 ")) << shown;
+  EXPECT_TRUE(shown.starts_with("Not printed: " + pdf + " (no such folder) | drawing 1 ")) << shown;
 }
 
 // A run that finds unsaved work of an earlier one keeps saying so beside its own status.

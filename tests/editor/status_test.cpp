@@ -154,8 +154,8 @@ TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {
   EXPECT_EQ(host.shown[0], "Not saved: " + (data.path() / "missing").string());
 }
 
-// A print job that fails, at opening or at its end, names where it was going; a command
-// is named by its port alone.
+// A print job that fails, at opening or at its end, names where it was going and why; a
+// command is named by its port alone.
 struct FailedPrintCase {
   const char* what;
   const char* target;  // --printer's TARGET, "%" standing for a folder that exists
@@ -189,11 +189,13 @@ TEST_P(FailedPrintTest, NamesTheTargetInTheTitle) {
 
 INSTANTIATE_TEST_SUITE_P(
     Cases, FailedPrintTest,
-    ::testing::Values(FailedPrintCase{"spool_folder_unmakable", "/proc/korvidex-spool/", "/proc/korvidex-spool/"},
-                      FailedPrintCase{"file_in_missing_folder", "%/gone/out.prn", "%/gone/out.prn"},
-                      FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1"},
-                      FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf"},
-                      FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2"}),
+    ::testing::Values(FailedPrintCase{"spool_folder_unmakable", "/proc/korvidex-spool/", "/proc/korvidex-spool/ (no such folder)"},
+                      // Even root may not make a folder there.
+                      FailedPrintCase{"spool_folder_unwritable", "/sys/korvidex-spool/", "/sys/korvidex-spool/ (folder not writable)"},
+                      FailedPrintCase{"file_in_missing_folder", "%/gone/out.prn", "%/gone/out.prn (no such folder)"},
+                      FailedPrintCase{"command_fails", "|cat >/dev/null; exit 3", "LPT1 (exit status 3)"},
+                      FailedPrintCase{"pdf_without_writer", "pdf:%/job.pdf", "%/job.pdf (no PDF writer is built in)"},
+                      FailedPrintCase{"lp_without_writer", "lp:Office_2", "lp:Office_2 (no PDF writer is built in)"}),
     ParamName());
 
 // The amplifier sample in drawing 1, the character mode and the cursor on its drawing cell
@@ -226,6 +228,23 @@ TEST_F(StatusTest, TheCursorOnAWireNamesItsNetAndTheLeadsOnIt) {
   editor->document.SetCell(0, 10, 6, 'X');
   editor->cursor_cell = Cell{7, 10};
   EXPECT_NE(StatusText(*editor).find(": Q1.B R1.2 R2.1 | "), std::string::npos) << StatusText(*editor);
+}
+
+TEST_F(StatusTest, AFailedPrintSaysWhyForFiveSeconds) {
+  machine.printer.Map("LPT1", ParsePrinterTarget("|exit 3"));
+  host.SetClock(100.0);
+  EXPECT_THROW(
+      {
+        const std::unique_ptr<PrinterJob> job = machine.printer.Open("LPT1");
+        job->Close();
+      },
+      DosError);
+  PublishStatus(*editor);
+  host.SetClock(104.5);
+  PublishStatus(*editor);
+  host.SetClock(105.1);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, (std::vector<std::string>{"Not printed: LPT1 (exit status 3)", ""}));
 }
 
 TEST_F(StatusTest, ANoticeRunsOnPastMidnight) {

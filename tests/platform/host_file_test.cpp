@@ -104,5 +104,39 @@ TEST_F(HostFileWriterTest, AMissingFolderOrAFolderAtTheTargetFailsWithItsReason)
   EXPECT_EQ(Names(root_), std::set<std::string>{"picture.png"});
 }
 
+// Writers that pick their names alike (the print spool's jobs) reserve a name by their
+// temporary's: a second writer under the same name fails until the first is done.
+TEST_F(HostFileWriterTest, ANamedTemporaryReservesItsNameUntilItsWriterIsDone) {
+  {
+    HostFileWriter first(target_, "picture.png");
+    ASSERT_EQ(first.error(), 0);
+    EXPECT_EQ(Names(root_), std::set<std::string>{std::string(kHostTemporaryPrefix) + "picture.png"});
+    const HostFileWriter second(target_, "picture.png");
+    EXPECT_EQ(second.error(), EEXIST);
+    ASSERT_TRUE(first.Write(BytesOf("first")));
+    ASSERT_EQ(first.Flush(), 0);
+    ASSERT_EQ(first.Commit(), 0);
+  }
+  EXPECT_EQ(Contents(target_), "first");
+  HostFileWriter again(target_, "picture.png");
+  EXPECT_EQ(again.error(), 0);
+}
+
+// A start sweeps the temporaries of runs that died; one that a writer holds stays, and so
+// does every file not named as a temporary.
+TEST_F(HostFileWriterTest, TheSweepRemovesOnlyTemporariesNoWriterHolds) {
+  const fs::path dead = root_ / (std::string(kHostTemporaryPrefix) + "a1B2c3");
+  std::ofstream(dead) << "left";
+  std::ofstream(root_ / "korvidex-a1B2c3") << "a file of the user's";
+  fs::create_directory(root_ / (std::string(kHostTemporaryPrefix) + "folder"));
+  HostFileWriter writing(target_);
+  ASSERT_TRUE(writing.Write(BytesOf("half")));
+  SweepHostTemporaries(root_);
+  EXPECT_FALSE(fs::exists(dead));
+  EXPECT_EQ(Names(root_).size(), 3u) << "the held temporary, the user's file and the folder stay";
+  ASSERT_EQ(writing.Commit(), 0);
+  EXPECT_EQ(Contents(target_), "half");
+}
+
 }  // namespace
 }  // namespace korvidex

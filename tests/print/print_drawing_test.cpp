@@ -239,6 +239,24 @@ TEST_F(PrintDrawingTest, EscWhilePrintingFinishesTheBandInProgress) {
   }
 }
 
+// A second Esc while the bands go out drops the job: the file target keeps its last job, the
+// job is recorded as stopped, and no message box is shown. The key after the Esc (the exit
+// key a window's close puts behind its Esc keys) is left for the editor.
+TEST_F(PrintDrawingTest, ASecondEscDuringTheBandsDropsTheJob) {
+  Print("f Enter");
+  const auto last_job = Printed("lpt1.prn");
+  ASSERT_TRUE(last_job.has_value());
+  std::string keys = "f Enter";
+  for (int key = 0; key < 100; ++key) keys += " x";
+  Print(keys + " Esc x x Esc F10");
+  EXPECT_EQ(Printed("lpt1.prn"), last_job);
+  EXPECT_EQ(machine.ReadKey(), KeyText::Extended(key::kF10));
+  EXPECT_EQ(machine.printer.LastFailure().reason, "stopped");
+  EXPECT_FALSE(failure_code.has_value());
+  EXPECT_TRUE(host.message.empty()) << host.message;
+  ExpectCleanEnd();
+}
+
 TEST_F(PrintDrawingTest, PrinterFailuresAreReportedAndEditingGoesOn) {
   struct Case {
     const char* name;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -145,15 +146,78 @@ TEST(PrintoutPdf, AStripEndingOnASheetBoundaryAddsNoBlankSheet) {
   };
   for (const Case c : {Case{2376, 1}, Case{2377, 2}, Case{2 * 2376, 2}, Case{10, 1}}) {
     SCOPED_TRACE(c.strip_rows);
-    PagePicture picture;
+    PageGreyPicture picture;
     picture.width_px = 1836;
     picture.height_px = c.strip_rows + kPictureMarginPx;
-    picture.rgb.assign(static_cast<size_t>(picture.width_px) * static_cast<size_t>(picture.height_px) * 3, 255);
+    picture.grey.assign(static_cast<size_t>(picture.width_px) * static_cast<size_t>(picture.height_px), 255);
     std::string error;
-    ASSERT_TRUE(WritePagePicturePdf(picture, Paper::Letter, (folder / "strip.pdf").string(), error)) << error;
+    std::vector<uint8_t> pdf;
+    ASSERT_TRUE(WriteGreyPicturePdf(picture, Paper::Letter, [&pdf](std::span<const uint8_t> bytes) {
+      pdf.insert(pdf.end(), bytes.begin(), bytes.end());
+      return true;
+    }, error)) << error;
+    WriteFileBytes(folder / "strip.pdf", pdf);
     EXPECT_EQ(PdfInfo(folder / "strip.pdf", "Pages"), std::to_string(c.sheets));
   }
 }
+
+// Each sheet is embedded indexed at the fewest bits that tell its shades apart, and shows
+// every pixel in the page picture's ink colour whatever the bits.
+class SheetBits : public ::testing::TestWithParam<int> {};
+
+TEST_P(SheetBits, AreTheFewestForTheShadesAndShowEveryPixel) {
+  const int shades = GetParam();
+  const TempFolder folder;
+  PageGreyPicture picture;
+  picture.width_px = 1836;
+  picture.height_px = 90;
+  picture.grey.resize(static_cast<size_t>(picture.width_px) * static_cast<size_t>(picture.height_px));
+  for (size_t i = 0; i < picture.grey.size(); ++i) {
+    // Paper (255) and the darker shades, in stripes that fall across byte boundaries.
+    const int shade = static_cast<int>((i / 7 + i / static_cast<size_t>(picture.width_px)) % static_cast<size_t>(shades));
+    picture.grey[i] = static_cast<uint8_t>(255 - 13 * shade);
+  }
+  std::vector<uint8_t> pdf;
+  std::string error;
+  ASSERT_TRUE(WriteGreyPicturePdf(picture, Paper::Letter, [&pdf](std::span<const uint8_t> bytes) {
+    pdf.insert(pdf.end(), bytes.begin(), bytes.end());
+    return true;
+  }, error)) << error;
+  WriteFileBytes(folder / "sheet.pdf", pdf);
+
+  const std::string images = Output("pdfimages -list '" + (folder / "sheet.pdf").string() + "' 2>&1");
+  const int bits = shades <= 2 ? 1 : shades <= 4 ? 2 : shades <= 16 ? 4 : 8;
+  // "page num type width height color comp bpc ...": one image, indexed, `bits` a pixel.
+  std::istringstream lines(images);
+  std::string line;
+  std::vector<std::string> rows;
+  while (std::getline(lines, line)) rows.push_back(line);
+  ASSERT_EQ(rows.size(), 3u) << images;
+  std::istringstream fields(rows[2]);
+  std::string page, number, type, width, height, colour, components, bpc;
+  fields >> page >> number >> type >> width >> height >> colour >> components >> bpc;
+  EXPECT_EQ(colour, "index") << images;
+  EXPECT_EQ(bpc, std::to_string(bits)) << images;
+
+  const std::optional<Raster> raster = Rasterize(folder / "sheet.pdf", 1, folder.path());
+  ASSERT_TRUE(raster.has_value());
+  ASSERT_EQ(raster->width, picture.width_px);
+  long differing = 0;
+  for (int y = 0; y < raster->height; ++y) {
+    for (int x = 0; x < raster->width; ++x) {
+      const uint8_t grey = y < picture.height_px ? picture.grey[static_cast<size_t>(y) * 1836 + static_cast<size_t>(x)] : 255;
+      const std::array<uint8_t, 3> colour_expected = PageInkColour(grey);
+      for (size_t channel = 0; channel < 3; ++channel) {
+        if (raster->rgb[(static_cast<size_t>(y) * 1836 + static_cast<size_t>(x)) * 3 + channel] != colour_expected[channel]) {
+          ++differing;
+        }
+      }
+    }
+  }
+  EXPECT_EQ(differing, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Shades, SheetBits, ::testing::Values(1, 2, 3, 9, 17), ParamName());
 
 TEST(PrintoutPdf, AnUnwritablePdfIsAFailure) {
   const TempFolder folder;

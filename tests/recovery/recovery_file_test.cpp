@@ -2,6 +2,7 @@
 #include "support/test_support.h"
 
 #include <gtest/gtest.h>
+#include <zlib.h>
 
 #include <cstdint>
 #include <string>
@@ -20,7 +21,7 @@ RecoveredWork SampleWork() {
   second.cells.At(40, 66) = -1;
   second.cells.At(1, 1) = 0x1234;
   second.cells.At(2, 2) = 300;
-  RecoveredDrawing eighth{7, std::string(kRecoveredNameMax, 'n'), {}};
+  RecoveredDrawing eighth{7, "N~1", {}};
   eighth.cells.At(5, 5) = static_cast<GlyphCode>(kFirstUserCode + 5);
   work.drawings = {second, eighth};
   RecoveredUserSet set;
@@ -69,13 +70,64 @@ TEST(RecoveryFile, AnEmptyCopyAndOneWithoutTheUserSetComeBack) {
   ExpectSame(drawings_only, *read);
 }
 
-TEST(RecoveryFile, ANameLongerThanTheLimitIsCut) {
-  RecoveredWork work;
-  work.drawings.push_back(RecoveredDrawing{0, std::string(kRecoveredNameMax + 10, 'x'), {}});
+// A copy is written by this program, so a drawing name in it is one a drawing can be saved
+// under. Anything else (a name planted to reach a terminal, a path or the screen beyond the
+// box) marks the file as no copy of ours.
+struct HostileName {
+  const char* what;
+  std::string name;
+};
+
+void PrintTo(const HostileName& name, std::ostream* os) { *os << name.what; }
+
+class RecoveredName : public ::testing::TestWithParam<HostileName> {};
+
+// The bytes of a copy holding one drawing under `name`, written past the encoder's check,
+// with a right checksum, so that only the name can be what is refused.
+std::vector<uint8_t> CopyNaming(const std::string& name) {
+  std::vector<uint8_t> bytes = EncodeRecoveryFile(RecoveredWork{5, {RecoveredDrawing{2, "", {}}}, std::nullopt});
+  // Magic 0..7, version 8..9, time 10..17, count 18, place 19, name length 20, name from 21.
+  bytes[20] = static_cast<uint8_t>(name.size());
+  bytes.insert(bytes.begin() + 21, name.begin(), name.end());
+  bytes.resize(bytes.size() - 4);
+  const auto crc = static_cast<uint32_t>(crc32(crc32(0L, Z_NULL, 0), bytes.data(), static_cast<uInt>(bytes.size())));
+  for (int shift = 0; shift < 32; shift += 8) bytes.push_back(static_cast<uint8_t>(crc >> shift));
+  return bytes;
+}
+
+TEST_P(RecoveredName, IsRefusedOnReadingAndNeverWritten) {
+  const std::string& name = GetParam().name;
   std::string error;
+  EXPECT_FALSE(ParseRecoveryFile(CopyNaming(name), error));
+  EXPECT_EQ(error, "a drawing name no file can have");
+
+  // Work that holds such a name (typed into the save box, read from a set file) is kept
+  // with the empty name, so its copy still reads.
+  RecoveredWork work{7, {RecoveredDrawing{0, name, {}}}, std::nullopt};
+  work.drawings[0].cells.At(3, 4) = 65;
   const std::optional<RecoveredWork> read = ParseRecoveryFile(EncodeRecoveryFile(work), error);
   ASSERT_TRUE(read) << error;
-  EXPECT_EQ(read->drawings[0].name, std::string(kRecoveredNameMax, 'x'));
+  EXPECT_EQ(read->drawings[0].name, "");
+  EXPECT_EQ(read->drawings[0].cells.At(3, 4), 65);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Names, RecoveredName,
+    ::testing::Values(HostileName{"TerminalTitle", "\x1b]0;"}, HostileName{"Escape", std::string(1, '\x1b')},
+                      HostileName{"ParentFolder", "../"}, HostileName{"Nul", std::string("a\0b", 3)},
+                      HostileName{"Long", std::string(230, 'x')}, HostileName{"FourLetters", "abcd"},
+                      HostileName{"Dot", "a.b"}, HostileName{"Blank", "a b"}, HostileName{"Wildcard", "*"},
+                      HostileName{"HighByte", "\xE9t"}, HostileName{"Newline", "a\n"}),
+    ParamName());
+
+TEST(RecoveryFile, EveryNameADrawingCanBeSavedUnderComesBack) {
+  for (const std::string name : {"", "a", "hlp", "RCF", "1_~", "{}@", "con"}) {
+    std::string error;
+    const std::optional<RecoveredWork> read =
+        ParseRecoveryFile(EncodeRecoveryFile(RecoveredWork{1, {RecoveredDrawing{4, name, {}}}, std::nullopt}), error);
+    ASSERT_TRUE(read) << name << ": " << error;
+    EXPECT_EQ(read->drawings[0].name, name);
+  }
 }
 
 TEST(RecoveryFile, EveryShortenedCopyIsRefused) {

@@ -66,6 +66,8 @@ struct Entry {
   const char* why;  // the reason it is named, for an entry left in place
 };
 
+void PrintTo(const Entry& entry, std::ostream* os) { *os << entry.what; }
+
 class DiscardingRecovery : public ::testing::TestWithParam<Entry> {};
 
 TEST_P(DiscardingRecovery, DropsTheCopiesAndNamesWhatIsNoCopy) {
@@ -133,7 +135,7 @@ INSTANTIATE_TEST_SUITE_P(
                       Entry{"LinkNamedLikeACopy", "work-9.krv", Entry::Link, false, "a link"},
                       Entry{"FileOfAnotherName", "notes.txt", Entry::Other, false, "not a recovery copy"},
                       Entry{"CopyOfARunningProgram", "work-9.krv", Entry::InUse, false, ""}),
-    [](const ::testing::TestParamInfo<Entry>& param_info) { return std::string(param_info.param.what); });
+    ParamName());
 
 TEST(RecoveryFolder, DiscardingTouchesNothingOutsideTheCopiesOfTheFolder) {
   const TempFolder data;
