@@ -51,7 +51,7 @@ void BM_ReferenceTrueProcess(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_ReferenceTrueProcess)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ReferenceTrueProcess)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // A folder of its own under the temporary folder, removed after.
 class Scratch {
@@ -97,7 +97,7 @@ void BM_HeadlessProcessToEditorScreen(benchmark::State& state) {
     }
   }
 }
-BENCHMARK(BM_HeadlessProcessToEditorScreen)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_HeadlessProcessToEditorScreen)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 }  // namespace
 }  // namespace korvidex

@@ -9,11 +9,11 @@
 #include <fstream>
 #include <iterator>
 #include <memory>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "app/data_folder.h"
+#include "bench/shipped_data_folder.h"
 #include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "editor/editor.h"
@@ -24,31 +24,6 @@ namespace korvidex {
 namespace {
 
 constexpr std::string_view kEnterAtEveryQuestion = "Enter Enter Enter Enter Enter";
-
-// A data folder under the temporary folder, drive A given the shipped files; removed after.
-class ShippedDataFolder {
- public:
-  ShippedDataFolder() {
-    namespace fs = std::filesystem;
-    std::random_device random;
-    path_ = fs::temp_directory_path() / ("korvidex-bench-" + std::to_string(random()));
-    const SetupResult prepared = PrepareDataFolder(path_, DriveFolder(path_, 'A'), ShippedFiles());
-    if (!prepared.ok()) error_ = "data folder: " + prepared.reason();
-  }
-  ~ShippedDataFolder() {
-    std::error_code ignored;
-    std::filesystem::remove_all(path_, ignored);
-  }
-  ShippedDataFolder(const ShippedDataFolder&) = delete;
-  ShippedDataFolder& operator=(const ShippedDataFolder&) = delete;
-
-  const std::filesystem::path& path() const { return path_; }
-  const std::string& error() const { return error_; }
-
- private:
-  std::filesystem::path path_;
-  std::string error_;
-};
 
 // Whether the run ended standing in the editor: the 320 x 200 screen with its prompt line.
 bool InEditor(const Editor& editor, const Machine& machine) {

@@ -49,9 +49,12 @@ class FigureCollector : public benchmark::ConsoleReporter {
         continue;
       }
       const double seconds = run.real_accumulated_time / static_cast<double>(run.iterations);
-      auto [at, added] = best_.try_emplace(run.run_name.function_name, seconds);
+      // A benchmark with arguments is known by them too: "BM_Name/10000".
+      const std::string name =
+          run.run_name.args.empty() ? run.run_name.function_name : run.run_name.function_name + "/" + run.run_name.args;
+      auto [at, added] = best_.try_emplace(name, seconds);
       if (!added) at->second = std::min(at->second, seconds);
-      for (const auto& [name, counter] : run.counters) counters_[run.run_name.function_name + "/" + name] = counter.value;
+      for (const auto& [counter_name, counter] : run.counters) counters_[name + "/" + counter_name] = counter.value;
       // With repetitions the console shows their summaries only.
       if (run.repetitions <= 1) shown.push_back(run);
     }
@@ -94,6 +97,8 @@ struct Figure {
   // A target as a multiple of the reference, or as an absolute time; 0 when none.
   double target_times_reference;
   double target_seconds;
+  // How the table names the reference when it is none of the common ones.
+  const char* reference_label = nullptr;
 };
 
 constexpr Figure kFigures[] = {
@@ -114,6 +119,17 @@ constexpr Figure kFigures[] = {
     {"render-print, 8-strike page of varied glyphs", "BM_RenderPrintVariedPage", kVariedPngReference, 1.0, 0.0},
     {"idle look at the work for the recovery copy", "BM_RecoveryIdleLook", kCopyReference, 0.0, 0.0},
     {"recovery copy of 8 drawings and the user set", "BM_RecoveryWriteFullCopy", kFilesReference, 0.0, 0.0},
+    // Drive A with 10,000 files beside the shipped ones, each beside the same with 10.
+    {"start-up, 10,000 files on drive A", "BM_StartupWithFilesOnDriveA/10000", "BM_StartupWithFilesOnDriveA/10", 0.0,
+     0.015, "10 files"},
+    {"start-up and five F3 loads, 10,000 files", "BM_StartupAndFiveLoadsWithFilesOnDriveA/10000",
+     "BM_StartupAndFiveLoadsWithFilesOnDriveA/10", 4.0, 0.0, "10 files"},
+    {"F3 load, 10,000 files on drive A", "BM_F3LoadWithFilesOnDriveA/10000", "BM_F3LoadWithFilesOnDriveA/10", 0.0, 0.003,
+     "10 files"},
+    {"F2 directory, 10,000 files on drive A", "BM_F2DirectoryWithFilesOnDriveA/10000", "BM_F2DirectoryWithFilesOnDriveA/10",
+     0.0, 0.003, "10 files"},
+    {"  the first F2 of a run, which reads the folder", "BM_FirstF2DirectoryWithFilesOnDriveA/10000",
+     "BM_ReferenceReadDriveFolder/10000", 0.0, 0.003, "bare readdir"},
 };
 
 // Memory figures: a counter of a benchmark beside the bytes the work itself changed.
@@ -156,7 +172,8 @@ void PrintFigures(const FigureCollector& figures) {
     std::printf("  %-46s %10s", figure.label, Duration(*time).c_str());
     if (reference && *reference > 0) {
       const double ratio = *time / *reference;
-      std::printf("  = %9.1f x the %s", ratio, ReferenceName(figure.reference));
+      std::printf("  = %9.1f x the %s", ratio,
+                  figure.reference_label != nullptr ? figure.reference_label : ReferenceName(figure.reference));
       if (figure.target_times_reference > 0) {
         std::printf("   target <= %.0f x: %s", figure.target_times_reference,
                     ratio <= figure.target_times_reference ? "met" : "MISSED");

@@ -96,9 +96,10 @@ void Document::NoteUserSetLoaded() {
 }
 
 void Document::Reset() {
-  for (CellGrid& drawing : drawings_.drawings) drawing.cells.fill(0);
+  // Only cells that are not blank are written: the drawings of a new document stay untouched.
+  for (CellGrid& drawing : drawings_.drawings) ClearCells(drawing);
   names_.fill("hlp");
-  user_glyphs_.LoadSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
+  user_glyphs_.Clear();
   highest_installed_code_ = kHighestInstalledStart;
   ForgetWritten();
   ++write_count_;

@@ -48,8 +48,13 @@ enum class DiffScope : uint8_t { Changes, ChangesAndWrites };
 // written over with itself, and counts in WriteCount.
 class Document {
  public:
-  // As at start-up: every cell 0, every name "hlp", an empty user set, 380.
-  Document() { Reset(); }
+  // As at start-up: every cell 0, every name "hlp", an empty user set, 380; what Reset
+  // leaves. The members start so, the drawings in zeroed storage that nothing has touched, so
+  // only the names are set: clearing would read every page of every drawing.
+  Document() {
+    names_.fill("hlp");
+    ++write_count_;
+  }
 
   GlyphCode Cell(int drawing, int row, int column) const { return drawings_.Cell(drawing, row, column); }
   const CellGrid& Drawing(int drawing) const { return drawings_.drawings[drawing]; }

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "core/glyph_sets.h"
+#include "core/zeroed_table.h"
 
 namespace korvidex {
 
@@ -25,8 +26,13 @@ struct CellGrid {
   GlyphCode At(int row, int column) const { return cells[row + kDrawingRows * column]; }
 };
 
+// Blanks every cell, a page's worth at a time and writing only where one is not blank yet,
+// so that the pages of a table that has not been written to stay untouched.
+void ClearCells(CellGrid& grid);
+
+// The eight drawings, on the heap: the drawings that are never written take no memory.
 struct DrawingStore {
-  std::array<CellGrid, kDrawingCount> drawings{};
+  ZeroedTable<CellGrid, kDrawingCount> drawings;
 
   GlyphCode& Cell(int drawing, int row, int column) { return drawings[drawing].At(row, column); }
   GlyphCode Cell(int drawing, int row, int column) const { return drawings[drawing].At(row, column); }

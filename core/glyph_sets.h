@@ -73,6 +73,11 @@ class GlyphSet {
     } resync{*this};
     return load(std::span<uint16_t, kSetWords>(rows_));
   }
+  // Every glyph blank, as before anything is loaded.
+  void Clear() {
+    rows_.fill(0);
+    cells_.fill(0);
+  }
   void LoadSet(std::span<const uint16_t, kSetWords> words) {
     LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }

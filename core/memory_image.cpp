@@ -1,6 +1,8 @@
 #include "core/memory_image.h"
 
 #include <algorithm>
+#include <bit>
+#include <cstring>
 
 #include "core/dos_error.h"
 
@@ -35,11 +37,16 @@ MemoryImageResult ParseMemoryImage(std::span<const uint8_t> file, std::span<uint
   if (n > target.size() * 2) return MemoryImageResult::NotAMemoryImage;
   const size_t available = std::min(n, file.size() - kMemoryImageHeaderBytes);
   if (copied != nullptr) *copied = available;
-  for (size_t k = 0; k < available; ++k) {
-    const uint16_t byte = file[kMemoryImageHeaderBytes + k];
-    uint16_t& word = target[k / 2];
-    word = k % 2 == 0 ? static_cast<uint16_t>((word & 0xFF00) | byte)
-                      : static_cast<uint16_t>((word & 0x00FF) | (byte << 8));
+  const uint8_t* data = file.data() + kMemoryImageHeaderBytes;
+  if constexpr (std::endian::native == std::endian::little) {
+    std::memcpy(target.data(), data, available / 2 * 2);
+  } else {
+    for (size_t k = 0; k < available / 2; ++k) target[k] = static_cast<uint16_t>(data[2 * k] | data[2 * k + 1] << 8);
+  }
+  // An odd count ends in a low byte: the word's high byte keeps what it held.
+  if (available % 2 != 0) {
+    uint16_t& word = target[available / 2];
+    word = static_cast<uint16_t>((word & 0xFF00) | data[available - 1]);
   }
   return available < n ? MemoryImageResult::NotAMemoryImage : MemoryImageResult::Done;
 }

@@ -301,6 +301,17 @@ void Screen::DrawLine(int x1, int y1, int x2, int y2, int colour) {
     first = std::max<int64_t>(first, major_start - (major_limit - 1));
     last = std::min<int64_t>(last, major_start);
   }
+  // A level line (the frames of the title and text screens) is one run of a pixel row.
+  if (x_major && minor == 0) {
+    if (first > last || y1 < 0 || y1 >= kScreenHeight) return;
+    const int64_t left = std::min(major_start + major_step * first, major_start + major_step * last);
+    const int64_t right = std::max(major_start + major_step * first, major_start + major_step * last);
+    const int bpp = BitsPerPixel();
+    WriteBits(y1, static_cast<int>(left) * bpp, static_cast<int>(right + 1) * bpp,
+              static_cast<uint8_t>(attribute * (bpp == 2 ? 0x55 : 0xFF)));
+    Touch();
+    return;
+  }
   bool drawn = false;
   for (int64_t step = first; step <= last; ++step) {
     const int64_t offset = major == 0 ? 0 : (2 * step * minor + major - 1) / (2 * major);

@@ -15,10 +15,12 @@ struct Change {
   uint16_t after;
 };
 
-// The changes of one step, as positions in the history's ring of changes.
+// The changes of one step, as positions in the history's ring of changes. No member
+// initialisers, as Change has none: the history's step table is allocated default-initialised
+// so that its pages stay untouched until steps fill them.
 struct StepChanges {
-  uint64_t first = 0;
-  uint32_t count = 0;
+  uint64_t first;
+  uint32_t count;
 };
 
 // A bounded history of steps, each a run of changes. Both the step table and the ring of

@@ -198,12 +198,17 @@ constexpr int kRowRun = kWordsPerRow;
 }  // namespace
 
 ScreenHistory::ScreenHistory()
-    : picture_(std::make_unique<std::array<uint8_t, kVideoBytes>>()),
-      scratch_(std::make_unique<Screen>()),
-      band_block_(std::make_unique<std::array<uint16_t, 2 + kVideoBytes / 2>>()) {}
+    // Both buffers are written before they are read: left as they come, their pages are only
+    // touched once bitmap mode records a step. The scratch screen is made when first needed.
+    : picture_(new std::array<uint8_t, kVideoBytes>),
+      band_block_(new std::array<uint16_t, 2 + kVideoBytes / 2>) {}
 
 Screen& ScreenHistory::Scratch(const Screen& screen) {
-  *scratch_ = screen;
+  if (scratch_ == nullptr) {
+    scratch_ = std::make_unique<Screen>(screen);
+  } else {
+    *scratch_ = screen;
+  }
   return *scratch_;
 }
 

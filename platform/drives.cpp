@@ -1,5 +1,6 @@
 #include "platform/drives.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -9,6 +10,7 @@
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <system_error>
 
 #include "core/ascii.h"
@@ -39,9 +41,11 @@ bool IsNameCharacter(char ch) {
 }
 
 bool IsDeviceName(std::string_view base) {
-  const std::string upper = UpperText(base);
-  if (upper == "CON" || upper == "PRN" || upper == "AUX" || upper == "NUL" || upper == "CLOCK$") return true;
-  return upper.size() == 4 && (upper.starts_with("COM") || upper.starts_with("LPT")) && upper[3] >= '1' && upper[3] <= '9';
+  for (const std::string_view device : {"CON", "PRN", "AUX", "NUL", "CLOCK$"}) {
+    if (EqualsIgnoringCase(base, device)) return true;
+  }
+  return base.size() == 4 && (StartsWithIgnoringCase(base, "COM") || StartsWithIgnoringCase(base, "LPT")) && base[3] >= '1' &&
+         base[3] <= '9';
 }
 
 // A name split at its dot. Both fields are checked for length only by the callers.
@@ -102,42 +106,6 @@ int CodeForErrno(int error, Access access) {
 
 [[noreturn]] void Fail(int code) { throw DosError{code}; }
 
-// Host entries the program can see: regular files and folders whose names are 8.3 names.
-// Symbolic links are left out so that no name leads outside the drive folder.
-struct HostEntry {
-  std::string host_name;
-  bool is_directory;
-};
-
-std::vector<HostEntry> VisibleEntries(const fs::path& folder) {
-  std::vector<HostEntry> entries;
-  std::error_code error;
-  fs::directory_iterator it(folder, error);
-  if (error) Fail(dos_code::kDiskNotReady);
-  for (; it != fs::directory_iterator(); it.increment(error)) {
-    if (error) Fail(dos_code::kDiskNotReady);
-    const std::string host_name = it->path().filename().string();
-    if (!IsValidDosName(host_name) || host_name.back() == '.') continue;
-    const fs::file_status status = it->symlink_status(error);
-    if (error) continue;
-    if (fs::is_regular_file(status) || fs::is_directory(status)) entries.push_back({host_name, fs::is_directory(status)});
-  }
-  std::sort(entries.begin(), entries.end(), [](const HostEntry& a, const HostEntry& b) { return a.host_name < b.host_name; });
-  return entries;
-}
-
-// The visible entry that a valid name names, if any. Of several spellings that differ only
-// in case, the upper-case one wins, then the first in sorted order.
-const HostEntry* FindEntry(const std::vector<HostEntry>& entries, const std::string& canonical) {
-  const HostEntry* found = nullptr;
-  for (const HostEntry& entry : entries) {
-    if (!EqualsIgnoringCase(entry.host_name, canonical)) continue;
-    if (entry.host_name == canonical) return &entry;
-    if (found == nullptr) found = &entry;
-  }
-  return found;
-}
-
 // An 8.3 field as DOS matches it: padded with blanks, "*" filling the rest with "?".
 std::string ExpandField(std::string_view field, size_t width) {
   std::string expanded;
@@ -153,7 +121,7 @@ std::string ExpandField(std::string_view field, size_t width) {
   return expanded;
 }
 
-bool FieldMatches(const std::string& pattern, const std::string& name) {
+bool FieldMatches(std::string_view pattern, std::string_view name) {
   for (size_t k = 0; k < pattern.size(); ++k) {
     if (pattern[k] != '?' && pattern[k] != name[k]) return false;
   }
@@ -229,7 +197,9 @@ DosPath SplitDrive(std::string_view dos_name) {
 
 void Drives::Map(char letter, std::filesystem::path folder) {
   const int index = DriveIndex(letter);
-  if (index >= 0) folders_[static_cast<size_t>(index)] = std::move(folder);
+  if (index < 0) return;
+  folders_[static_cast<size_t>(index)] = std::move(folder);
+  listings_[static_cast<size_t>(index)] = FolderListing{};
 }
 
 bool Drives::IsMapped(char letter) const { return !Folder(letter).empty(); }
@@ -240,55 +210,166 @@ const std::filesystem::path& Drives::Folder(char letter) const {
   return index < 0 ? kNone : folders_[static_cast<size_t>(index)];
 }
 
-namespace {
-
-// The drive folder, which must exist as a folder; 71 otherwise.
-const fs::path& ReadyFolder(const Drives& drives, char letter) {
-  const fs::path& folder = drives.Folder(letter);
-  std::error_code error;
-  if (folder.empty() || !fs::is_directory(folder, error)) Fail(dos_code::kDiskNotReady);
-  return folder;
+bool ListingStillCurrent(const FolderStamp& listed, int64_t read_at_ns, const FolderStamp& now) {
+  if (listed != now) return false;
+  constexpr int64_t kSecondNs = 1'000'000'000;
+  const bool whole_seconds = now.modified_ns % kSecondNs == 0 && now.changed_ns % kSecondNs == 0;
+  const int64_t last_change_ns = std::max(now.modified_ns, now.changed_ns);
+  return read_at_ns - last_change_ns >= (whole_seconds ? kWholeSecondSettleNs : kFineSettleNs);
 }
 
-struct Resolved {
-  fs::path path;
-  bool exists;
-  bool is_directory;
-};
+namespace {
 
-Resolved ResolveName(const Drives& drives, std::string_view dos_name) {
-  const DosPath split = SplitDrive(dos_name);
-  if (!IsValidDosName(split.name)) Fail(dos_code::kBadFileName);
-  const fs::path& folder = ReadyFolder(drives, split.drive);
-  const std::string canonical = CanonicalName(split.name);
-  const std::vector<HostEntry> entries = VisibleEntries(folder);
-  if (const HostEntry* entry = FindEntry(entries, canonical)) return {folder / entry->host_name, true, entry->is_directory};
-  return {folder / canonical, false, false};
+int64_t Nanoseconds(const struct timespec& time) { return int64_t{time.tv_sec} * 1'000'000'000 + time.tv_nsec; }
+
+int64_t NowNs() {
+  struct timespec now{};
+  ::clock_gettime(CLOCK_REALTIME, &now);
+  return Nanoseconds(now);
+}
+
+// The name and extension of a valid name, upper case and padded, as patterns match them.
+std::array<char, kBaseChars + kExtensionChars> PaddedFields(std::string_view name) {
+  std::array<char, kBaseChars + kExtensionChars> padded;
+  padded.fill(' ');
+  const NameFields fields = SplitFields(name);
+  std::transform(fields.base.begin(), fields.base.end(), padded.begin(), AsciiUpper);
+  std::transform(fields.extension.begin(), fields.extension.end(), padded.begin() + kBaseChars, AsciiUpper);
+  return padded;
+}
+
+// The stamp of an existing folder; nothing for a path that is missing or no folder.
+std::optional<FolderStamp> StampOf(const fs::path& folder) {
+  struct stat status{};
+  if (folder.empty() || ::stat(folder.c_str(), &status) != 0 || !S_ISDIR(status.st_mode)) return std::nullopt;
+  return FolderStamp{static_cast<uint64_t>(status.st_dev), static_cast<uint64_t>(status.st_ino),
+                     Nanoseconds(status.st_mtim), Nanoseconds(status.st_ctim)};
 }
 
 }  // namespace
 
-std::filesystem::path Drives::Resolve(std::string_view dos_name) const { return ResolveName(*this, dos_name).path; }
+bool FolderHasSettled(const std::filesystem::path& folder) {
+  const int64_t now_ns = NowNs();
+  const std::optional<FolderStamp> stamp = StampOf(folder);
+  return stamp && ListingStillCurrent(*stamp, now_ns, *stamp);
+}
+
+FolderStamp Drives::ReadyStamp(char letter) const {
+  const std::optional<FolderStamp> stamp = StampOf(Folder(letter));
+  if (!stamp) Fail(dos_code::kDiskNotReady);
+  return *stamp;
+}
+
+void Drives::ForgetListing(char letter) const {
+  const int index = DriveIndex(letter);
+  if (index >= 0) listings_[static_cast<size_t>(index)].read = false;
+}
+
+// Entries the program can see: regular files and folders whose names are 8.3 names.
+// Symbolic links are left out so that no name leads outside the drive folder.
+Drives::FolderListing& Drives::CurrentListing(char letter, const FolderStamp& stamp) const {
+  FolderListing& listing = listings_[static_cast<size_t>(DriveIndex(letter))];
+  if (listing.read && ListingStillCurrent(listing.stamp, listing.read_at_ns, stamp)) return listing;
+
+  // The clock is read before the folder's stamp: a change after that stamp was taken then
+  // either shows in the entries read below or makes the folder's times differ next time.
+  const int64_t read_at_ns = NowNs();
+  const FolderStamp read_stamp = ReadyStamp(letter);
+  listing.read = false;
+  listing.entries.clear();
+  listing.indexed = false;
+  listing.by_name.clear();
+  DIR* folder = ::opendir(Folder(letter).c_str());
+  if (folder == nullptr) Fail(dos_code::kDiskNotReady);
+  struct CloseFolder {
+    DIR* folder;
+    ~CloseFolder() { ::closedir(folder); }
+  } close_folder{folder};
+  for (;;) {
+    errno = 0;
+    const struct dirent* entry = ::readdir(folder);
+    if (entry == nullptr) {
+      if (errno != 0) Fail(dos_code::kDiskNotReady);
+      break;
+    }
+    const std::string_view host_name = entry->d_name;
+    if (!IsValidDosName(host_name) || host_name.back() == '.') continue;
+    unsigned char type = entry->d_type;
+    if (type == DT_UNKNOWN) {
+      struct stat status{};
+      if (::fstatat(::dirfd(folder), entry->d_name, &status, AT_SYMLINK_NOFOLLOW) != 0) continue;
+      type = S_ISREG(status.st_mode) ? DT_REG : S_ISDIR(status.st_mode) ? DT_DIR : DT_UNKNOWN;
+    }
+    if (type != DT_REG && type != DT_DIR) continue;
+    FolderEntry& added = listing.entries.emplace_back();
+    std::copy(host_name.begin(), host_name.end(), added.name_characters.begin());
+    added.name_length = static_cast<uint8_t>(host_name.size());
+    added.is_directory = type == DT_DIR;
+    added.fields = PaddedFields(host_name);
+  }
+
+  listing.read = true;
+  listing.stamp = read_stamp;
+  listing.read_at_ns = read_at_ns;
+  return listing;
+}
+
+Drives::Resolved Drives::ResolveName(std::string_view dos_name) const {
+  const DosPath split = SplitDrive(dos_name);
+  if (!IsValidDosName(split.name)) Fail(dos_code::kBadFileName);
+  const FolderStamp stamp = ReadyStamp(split.drive);
+  fs::path path = Folder(split.drive) / CanonicalName(split.name);
+  // Of several spellings that differ only in case, the upper-case one wins, so a file of
+  // exactly that name is found without the listing.
+  struct stat status{};
+  if (::lstat(path.c_str(), &status) == 0 && (S_ISREG(status.st_mode) || S_ISDIR(status.st_mode))) {
+    return {std::move(path), true, S_ISDIR(status.st_mode)};
+  }
+  // Otherwise the first other spelling in sorted order.
+  FolderListing& listing = CurrentListing(split.drive, stamp);
+  if (!listing.indexed) {
+    listing.by_name.reserve(listing.entries.size());
+    for (size_t k = 0; k < listing.entries.size(); ++k) {
+      const std::string_view host_name = listing.entries[k].host_name();
+      const auto [found, inserted] = listing.by_name.try_emplace(UpperText(host_name), k);
+      if (!inserted && host_name < listing.entries[found->second].host_name()) found->second = k;
+    }
+    listing.indexed = true;
+  }
+  if (const auto found = listing.by_name.find(path.filename().string()); found != listing.by_name.end()) {
+    const FolderEntry& entry = listing.entries[found->second];
+    return {path.parent_path() / entry.host_name(), true, entry.is_directory};
+  }
+  return {std::move(path), false, false};
+}
+
+std::filesystem::path Drives::Resolve(std::string_view dos_name) const { return ResolveName(dos_name).path; }
 
 std::vector<uint8_t> Drives::ReadFile(std::string_view dos_name, size_t max_bytes) const {
-  const Resolved file = ResolveName(*this, dos_name);
+  const Resolved file = ResolveName(dos_name);
   if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
   if (!file.exists) Fail(dos_code::kFileNotFound);
   if (file.is_directory) Fail(dos_code::kPathAccessError);
   FileDescriptor fd(::open(file.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (fd.get() < 0) Fail(CodeForErrno(errno, Access::Read));
-  std::vector<uint8_t> bytes;
-  uint8_t chunk[1 << 14];
-  while (bytes.size() < max_bytes) {
-    const size_t wanted = std::min(sizeof chunk, max_bytes - bytes.size());
-    const ssize_t got = ::read(fd.get(), chunk, wanted);
+  // Read straight into the result, sized by the file's length and one byte more, so that a
+  // file that keeps its length is read without growing the buffer to find its end.
+  struct stat status{};
+  const size_t length = ::fstat(fd.get(), &status) == 0 && status.st_size > 0 ? static_cast<size_t>(status.st_size) : 0;
+  constexpr size_t kLeastBuffer = 1 << 14;
+  std::vector<uint8_t> bytes(std::min(max_bytes, std::max(length + 1, kLeastBuffer)));
+  size_t used = 0;
+  while (used < max_bytes) {
+    if (used == bytes.size()) bytes.resize(std::min(max_bytes, 2 * bytes.size()));
+    const ssize_t got = ::read(fd.get(), bytes.data() + used, bytes.size() - used);
     if (got < 0) {
       if (errno == EINTR) continue;
       Fail(CodeForErrno(errno, Access::Read));
     }
     if (got == 0) break;
-    bytes.insert(bytes.end(), chunk, chunk + got);
+    used += static_cast<size_t>(got);
   }
+  bytes.resize(used);
   return bytes;
 }
 
@@ -356,10 +437,12 @@ void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes
     const DosPath split = SplitDrive(dos_name);
     last_write_.drive = split.drive;
     if (IsValidDosName(split.name)) last_write_.host_path = Folder(split.drive);
-    const Resolved file = ResolveName(*this, dos_name);
+    const Resolved file = ResolveName(dos_name);
     last_write_.host_path = file.path;
     const fs::path kept =
         file.exists && !file.is_directory ? KeepVersion(split.drive, split.name, file.path) : fs::path();
+    // Whatever the write leaves in the folder, the next lookup reads it again.
+    ForgetListing(split.drive);
     try {
       WriteResolved(file.path, file.is_directory, bytes);
     } catch (const DosError&) {
@@ -416,13 +499,14 @@ void Drives::WriteResolved(const std::filesystem::path& path, bool is_directory,
 }
 
 bool Drives::CopyToNewFile(std::string_view from, std::string_view to) const {
-  const Resolved source = ResolveName(*this, from);
-  const Resolved target = ResolveName(*this, to);
+  const Resolved source = ResolveName(from);
+  const Resolved target = ResolveName(to);
   if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
   if (!source.exists) Fail(dos_code::kFileNotFound);
   if (source.is_directory) Fail(dos_code::kPathAccessError);
   if (target.exists) return false;
   if (faults.fail_writes_with != 0) Fail(faults.fail_writes_with);
+  ForgetListing(SplitDrive(to).drive);
   FileDescriptor in(::open(source.path.c_str(), O_RDONLY | O_CLOEXEC | O_NOFOLLOW));
   if (in.get() < 0) Fail(CodeForErrno(errno, Access::Read));
   // O_EXCL: a file of that name that appeared meanwhile is not overwritten either.
@@ -450,27 +534,31 @@ std::vector<DirectoryEntry> Drives::List(char letter, std::string_view pattern) 
   if (DriveIndex(letter) < 0) Fail(dos_code::kDiskNotReady);
   if (pattern.empty()) pattern = "*.*";
   if (!IsValidPattern(pattern)) Fail(dos_code::kBadFileName);
-  const fs::path& folder = ReadyFolder(*this, letter);
+  const FolderStamp stamp = ReadyStamp(letter);
   if (faults.fail_reads_with != 0) Fail(faults.fail_reads_with);
 
   const NameFields pattern_fields = SplitFields(pattern);
-  const std::string base_pattern = ExpandField(pattern_fields.base, kBaseChars);
-  const std::string extension_pattern = ExpandField(pattern_fields.extension, kExtensionChars);
-  std::vector<DirectoryEntry> listed;
-  for (const HostEntry& entry : VisibleEntries(folder)) {
-    const NameFields fields = SplitFields(entry.host_name);
-    if (!FieldMatches(base_pattern, ExpandField(fields.base, kBaseChars))) continue;
-    if (!FieldMatches(extension_pattern, ExpandField(fields.extension, kExtensionChars))) continue;
-    listed.push_back({UpperText(fields.base), UpperText(fields.extension), entry.is_directory});
+  const std::string wanted = ExpandField(pattern_fields.base, kBaseChars) + ExpandField(pattern_fields.extension, kExtensionChars);
+  std::vector<const FolderEntry*> matching;
+  for (const FolderEntry& entry : CurrentListing(letter, stamp).entries) {
+    if (FieldMatches(wanted, entry.padded_fields())) matching.push_back(&entry);
   }
-  std::sort(listed.begin(), listed.end(), [](const DirectoryEntry& a, const DirectoryEntry& b) {
-    return a.name != b.name ? a.name < b.name : a.extension < b.extension;
+  // By name and extension; spellings that differ only in case follow their host names.
+  std::sort(matching.begin(), matching.end(), [](const FolderEntry* a, const FolderEntry* b) {
+    return a->fields != b->fields ? a->fields < b->fields : a->host_name() < b->host_name();
   });
+  std::vector<DirectoryEntry> listed;
+  listed.reserve(matching.size());
+  for (const FolderEntry* entry : matching) {
+    const NameFields fields = SplitFields(entry->host_name());
+    listed.push_back({UpperText(fields.base), UpperText(fields.extension), entry->is_directory});
+  }
   return listed;
 }
 
 uint64_t Drives::FreeBytes(char letter) const {
-  const fs::path& folder = ReadyFolder(*this, letter);
+  ReadyStamp(letter);
+  const fs::path& folder = Folder(letter);
   if (faults.free_bytes) return *faults.free_bytes;
   std::error_code error;
   const fs::space_info space = fs::space(folder, error);

@@ -8,6 +8,7 @@
 #include <span>
 #include <string>
 #include <string_view>
+#include <unordered_map>
 #include <vector>
 
 namespace korvidex {
@@ -53,11 +54,38 @@ struct DosPath {
 // Throws 64 when what stands before the colon is not a letter, 71 for a letter beyond D.
 DosPath SplitDrive(std::string_view dos_name);
 
+// What a drive folder's own entry says of it: which folder it is and when its entries last
+// changed (the modification and status-change times, in nanoseconds since the epoch).
+struct FolderStamp {
+  uint64_t device = 0;
+  uint64_t inode = 0;
+  int64_t modified_ns = 0;
+  int64_t changed_ns = 0;
+  friend bool operator==(const FolderStamp&, const FolderStamp&) = default;
+};
+
+// A file system keeps its times in steps (a second, two on FAT; a clock tick or less on
+// most others), so a change in the same step as the last one leaves the folder's times as
+// they were. A listing is therefore trusted only when it was read at least this long after
+// the folder's last change: any later change then falls in a later step and shows.
+inline constexpr int64_t kWholeSecondSettleNs = 3'000'000'000;  // times without a fraction
+inline constexpr int64_t kFineSettleNs = 100'000'000;           // times with one
+// Whether a listing read at `read_at_ns` (the clock just before `listed` was taken) still
+// shows the folder that now carries `now`.
+bool ListingStillCurrent(const FolderStamp& listed, int64_t read_at_ns, const FolderStamp& now);
+// Whether a listing of `folder` read now would be trusted: its last change lies far enough
+// back. False for a folder that cannot be looked at.
+bool FolderHasSettled(const std::filesystem::path& folder);
+
 // Drives A to D mapped onto host folders. A DOS name "X:NAME.EXT" is resolved inside drive
 // X's folder only: it is checked as an 8.3 name (no separators, wildcards or device names),
 // looked up without regard to case, and created in upper case. Failures throw DosError with
 // the program's codes: 53 missing file, 54 not a memory image, 61 disk full, 62 read past
 // the end, 64 bad name, 70 read-only, 71 drive not mapped or folder missing.
+//
+// Each drive keeps its folder's listing, read again only when the folder's times say that
+// another program changed it or when the program wrote there itself, so that a name is found
+// without reading a large folder again. One thread uses a Drives at a time.
 class Drives {
  public:
   // Letters A to D in either case; other letters are never mapped. The folder need not
@@ -105,6 +133,40 @@ class Drives {
   DriveFaults faults;
 
  private:
+  // A host entry the program can see: a regular file or folder with an 8.3 name, which
+  // takes at most 12 characters.
+  struct FolderEntry {
+    std::array<char, 12> name_characters;
+    uint8_t name_length;
+    bool is_directory;
+    std::array<char, 11> fields;  // name and extension in upper case, padded to 8 and 3: "KRV-ART DIC"
+    std::string_view host_name() const { return {name_characters.data(), name_length}; }
+    std::string_view padded_fields() const { return {fields.data(), fields.size()}; }
+  };
+  // What is known of one drive folder's entries, and the folder's stamp when they were read.
+  struct FolderListing {
+    bool read = false;
+    FolderStamp stamp;
+    int64_t read_at_ns = 0;
+    std::vector<FolderEntry> entries;
+    // Upper-case name to the entry that a lookup of it finds; made at the first lookup that
+    // needs it, since most find their file by its own name.
+    bool indexed = false;
+    std::unordered_map<std::string, size_t> by_name;
+  };
+  struct Resolved {
+    std::filesystem::path path;
+    bool exists;
+    bool is_directory;
+  };
+
+  Resolved ResolveName(std::string_view dos_name) const;
+  // The drive folder's stamp; throws 71 when it is not mapped or is not a folder.
+  FolderStamp ReadyStamp(char letter) const;
+  // The folder's entries as they are now, read again only when they may have changed.
+  FolderListing& CurrentListing(char letter, const FolderStamp& stamp) const;
+  // The program wrote into the drive's folder: its listing is read again when next needed.
+  void ForgetListing(char letter) const;
   void WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const;
   // Keeps `path`, the existing file of `dos_name` on `drive`, as its newest version; notes
   // the outcome in last_write_ and gives the kept version's path (empty when none was kept).
@@ -113,6 +175,8 @@ class Drives {
 
   std::array<std::filesystem::path, 4> folders_{};
   std::filesystem::path versions_;
+  // Kept by the const lookups: a copy of what the folders hold, not part of the drives' state.
+  mutable std::array<FolderListing, 4> listings_{};
   // Kept by the const WriteFile: a record of what happened, not part of the drives' state.
   mutable DriveWrite last_write_;
 };

@@ -20,7 +20,7 @@ void ResetCellBlock(CellBlock& block) {
 
 void SetInitialState(Editor& editor) {
   // The large tables are cleared in place: they are far too big for temporaries.
-  editor.main_glyphs.LoadSet([](std::span<uint16_t, kSetWords> set) { std::fill(set.begin(), set.end(), uint16_t{0}); });
+  editor.main_glyphs.Clear();
   editor.document.Reset();
   editor.area_buffer.cells.fill(0);
   editor.cell_image_table.fill(0);

@@ -4,7 +4,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <iterator>
 #include <span>
 #include <string_view>
@@ -134,11 +133,11 @@ int LoadImage(const std::string& path, std::span<uint16_t> target) {
   std::vector<uint8_t> bytes;
   const HostFileRead read = ReadHostFile(path, kMemoryImageHeaderBytes + kMemoryImageMaxBytes, bytes);
   if (!read.ok) {
-    std::cerr << "render: " << path << " " << read.error << "\n";
+    std::fprintf(stderr, "render: %s %s\n", path.c_str(), read.error.c_str());
     return read.not_a_file ? kUnreadable : kNotAnImage;
   }
   if (ParseMemoryImage(bytes, target) != MemoryImageResult::Done) {
-    std::cerr << "render: " << path << " is not a memory-image file or is cut short\n";
+    std::fprintf(stderr, "render: %s is not a memory-image file or is cut short\n", path.c_str());
     return kNotAnImage;
   }
   return kLoaded;
@@ -152,15 +151,16 @@ bool LoadShipped(const char* name, std::span<uint16_t> target) {
 bool Write(const RgbImage& image, const std::string& path) {
   std::string error;
   if (!WriteCompactPng(path, image.width, image.height, image.rgb.data(), error)) {
-    std::cerr << "render: " << error << "\n";
+    std::fprintf(stderr, "render: %s\n", error.c_str());
     return false;
   }
   return true;
 }
 
 int Usage() {
-  std::cerr << "usage: korvidex render --sheet CHARACTER-FILE OUT.png\n"
-               "       korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n";
+  std::fputs("usage: korvidex render --sheet CHARACTER-FILE OUT.png\n"
+             "       korvidex render --chart GLYPH-SOURCE OUT.png OUT.md\n",
+             stderr);
   return 1;
 }
 
@@ -188,7 +188,7 @@ bool ReadTextFile(const std::string& path, std::string& text) {
   std::vector<uint8_t> bytes;
   const HostFileRead read = ReadHostFile(path, kLargestSourceBytes, bytes);
   if (!read.ok || read.longer) {
-    std::cerr << "render: " << path << " " << (read.ok ? "is too long for a source" : read.error) << "\n";
+    std::fprintf(stderr, "render: %s %s\n", path.c_str(), read.ok ? "is too long for a source" : read.error.c_str());
     return false;
   }
   text.assign(bytes.begin(), bytes.end());
@@ -198,7 +198,7 @@ bool ReadTextFile(const std::string& path, std::string& text) {
 bool WriteTextFile(const std::string& path, const std::string& text) {
   const int failure = WriteHostFile(path, std::span(reinterpret_cast<const uint8_t*>(text.data()), text.size()));
   if (failure != 0) {
-    std::cerr << "render: cannot write " << path << ": " << std::strerror(failure) << "\n";
+    std::fprintf(stderr, "render: cannot write %s: %s\n", path.c_str(), std::strerror(failure));
     return false;
   }
   return true;
@@ -213,11 +213,11 @@ int RunPaletteChartCommand(const std::vector<std::string>& args) {
   static CompiledGlyphSet source;  // 64 KiB of storage: kept off the stack
   SourceError error;
   if (!CompileGlyphSource(text, source, error)) {
-    std::cerr << "render: " << args[1] << ":" << error.line << ": " << error.message << "\n";
+    std::fprintf(stderr, "render: %s:%d: %s\n", args[1].c_str(), error.line, error.message.c_str());
     return 2;
   }
   if (source.kind != GlyphSetKind::Main) {
-    std::cerr << "render: " << args[1] << " is not a main set: only a main set has a palette\n";
+    std::fprintf(stderr, "render: %s is not a main set: only a main set has a palette\n", args[1].c_str());
     return 2;
   }
   if (!Write(RenderPaletteChart(source), args[2])) return 2;
@@ -335,7 +335,7 @@ int RunIconCommand(int argc, char** argv) {
   int size = 0;
   if (args.size() == 3) size = std::atoi(args[1].c_str());
   if (size < 16 || size > 1024) {
-    std::cerr << "usage: iconc DRAWING-FILE SIZE OUT.png (SIZE 16 to 1024)\n";
+    std::fputs("usage: iconc DRAWING-FILE SIZE OUT.png (SIZE 16 to 1024)\n", stderr);
     return 1;
   }
   static GlyphSets sets;

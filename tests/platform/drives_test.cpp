@@ -4,11 +4,14 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <iterator>
 #include <set>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "core/dos_error.h"
@@ -255,6 +258,108 @@ INSTANTIATE_TEST_SUITE_P(
                     ListCase{"KRV-ART", {"KRV-ART"}}, ListCase{"?.?", {"A.B"}}, ListCase{"*", {"KRV-ART", "SUB/"}},
                     ListCase{"NONE.*", {}}),
     ParamName());
+
+struct StampCase {
+  const char* name;
+  FolderStamp listed;
+  int64_t read_at_ns;
+  FolderStamp now;
+  bool current;
+};
+
+void PrintTo(const StampCase& stamp_case, std::ostream* out) { *out << stamp_case.name; }
+
+class DrivesListingStamp : public ::testing::TestWithParam<StampCase> {};
+
+TEST_P(DrivesListingStamp, TellsWhetherAListingStillShowsTheFolder) {
+  EXPECT_EQ(ListingStillCurrent(GetParam().listed, GetParam().read_at_ns, GetParam().now), GetParam().current);
+}
+
+constexpr int64_t kSecond = 1'000'000'000;
+constexpr int64_t kChangedAt = 1'700'000'000 * kSecond + 123'456'789;  // a time with a fraction
+constexpr int64_t kWholeChangedAt = 1'700'000'000 * kSecond;
+constexpr FolderStamp kFine{7, 42, kChangedAt, kChangedAt};
+constexpr FolderStamp kWhole{7, 42, kWholeChangedAt, kWholeChangedAt};
+
+INSTANTIATE_TEST_SUITE_P(
+    Stamps, DrivesListingStamp,
+    ::testing::Values(
+        StampCase{"ReadLongAfterTheLastChange", kFine, kChangedAt + kSecond, kFine, true},
+        StampCase{"ReadInTheStepOfTheLastChange", kFine, kChangedAt + kFineSettleNs / 2, kFine, false},
+        StampCase{"ReadBeforeTheLastChange", kFine, kChangedAt - kSecond, kFine, false},
+        StampCase{"WholeSecondTimesReadTwoSecondsAfter", kWhole, kWholeChangedAt + 2 * kSecond, kWhole, false},
+        StampCase{"WholeSecondTimesReadLongAfter", kWhole, kWholeChangedAt + kWholeSecondSettleNs, kWhole, true},
+        StampCase{"ModifiedSince", kFine, kChangedAt + kSecond, FolderStamp{7, 42, kChangedAt + 1, kChangedAt}, false},
+        // A program that sets the folder's modification time back still changes its status time.
+        StampCase{"StatusChangedSince", kFine, kChangedAt + kSecond, FolderStamp{7, 42, kChangedAt, kChangedAt + 1}, false},
+        StampCase{"AnotherFolderInItsPlace", kFine, kChangedAt + kSecond, FolderStamp{7, 43, kChangedAt, kChangedAt}, false}),
+    ParamName());
+
+// Another program (or the program itself) changes drive A's folder after it was listed:
+// right after the listing, within the step of the folder's times, or once they have settled,
+// when only a change of the times can tell.
+enum class ChangeTiming : uint8_t { RightAfterTheListing, AfterTheFolderSettled };
+
+void PrintTo(ChangeTiming timing, std::ostream* out) {
+  *out << (timing == ChangeTiming::RightAfterTheListing ? "RightAfterTheListing" : "AfterTheFolderSettled");
+}
+
+class DrivesListingRefresh : public DrivesTest, public ::testing::WithParamInterface<ChangeTiming> {
+ protected:
+  std::vector<std::string> Listed() {
+    std::vector<std::string> listed;
+    for (const DirectoryEntry& entry : drives_.List('A', "")) listed.push_back(entry.name + "." + entry.extension);
+    return listed;
+  }
+  // Waits, at most ten seconds, until a listing read now is trusted: the folder's last change
+  // lies far enough back that any later one changes its times (a tenth of a second here).
+  void Settle() {
+    if (GetParam() == ChangeTiming::RightAfterTheListing) return;
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+    while (std::chrono::steady_clock::now() < deadline) {
+      if (FolderHasSettled(root_ / "A")) return;
+      std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    }
+    FAIL() << "the folder's times did not settle";
+  }
+  // Lists and looks up a name, so that the drives hold a listing, then lets `change` act.
+  void ListThenChange(const std::function<void()>& change) {
+    Settle();
+    (void)Listed();
+    (void)CodeOf([&] { drives_.ReadFile("A:OTHER.DAT"); });
+    change();
+  }
+};
+
+TEST_P(DrivesListingRefresh, SeesFilesAnotherProgramAddsRemovesAndRenames) {
+  Put("KEPT.DAT", "kept");
+  ListThenChange([&] { Put("NEW.DAT", "added"); });
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"KEPT.DAT", "NEW.DAT"}));
+  EXPECT_EQ(Text("A:new.dat"), "added");
+
+  ListThenChange([&] { fs::remove(root_ / "A" / "NEW.DAT"); });
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"KEPT.DAT"}));
+  EXPECT_EQ(CodeOf([&] { drives_.ReadFile("A:NEW.DAT"); }), dos_code::kFileNotFound);
+
+  ListThenChange([&] { fs::rename(root_ / "A" / "KEPT.DAT", root_ / "A" / "other.dat"); });
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"OTHER.DAT"}));
+  EXPECT_EQ(Text("A:OTHER.DAT"), "kept");
+  EXPECT_EQ(drives_.Resolve("A:OTHER.DAT"), root_ / "A" / "other.dat");
+  EXPECT_EQ(drives_.Resolve("A:KEPT.DAT"), root_ / "A" / "KEPT.DAT");  // the name a new file gets
+}
+
+TEST_P(DrivesListingRefresh, SeesWhatTheProgramWroteItself) {
+  Put("KEPT.DAT", "kept");
+  ListThenChange([&] { Write("A:SAVED.DAT", "saved"); });
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"KEPT.DAT", "SAVED.DAT"}));
+  ListThenChange([&] { EXPECT_TRUE(drives_.CopyToNewFile("A:KEPT.DAT", "A:COPY.DAT")); });
+  EXPECT_EQ(Listed(), (std::vector<std::string>{"COPY.DAT", "KEPT.DAT", "SAVED.DAT"}));
+  EXPECT_EQ(Text("A:copy.dat"), "kept");
+}
+
+INSTANTIATE_TEST_SUITE_P(Timings, DrivesListingRefresh,
+                         ::testing::Values(ChangeTiming::RightAfterTheListing, ChangeTiming::AfterTheFolderSettled),
+                         ParamName());
 
 TEST_F(DrivesTest, BadPatternsAreRefused) {
   for (const char* pattern : {"../*", "a/*.*", "*.*.*", ".*", "TOOLONGNM.*", "*.ABCD", "A B.*"}) {
