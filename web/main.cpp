@@ -23,10 +23,10 @@
 #include "platform/drives.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
-#include "recovery/recovery_folder.h"
-#include "recovery/unsaved_work.h"
 #include "platform/versions.h"
 #include "print/page_render.h"
+#include "recovery/recovery_folder.h"
+#include "recovery/unsaved_work.h"
 #include "web/web_host.h"
 
 namespace korvidex {
