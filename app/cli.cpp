@@ -97,6 +97,23 @@ bool ParseOption(Reader& reader, Options& options, CommandLine& result) {
     options.command = CliCommand::KeyTest;
   } else if (arg == "--recover") {
     options.recover = true;
+  } else if (Matches(arg, "--versions")) {
+    const auto value = TakeValue(reader, "--versions", arg, result, "a drive file (X:NAME.EXT)");
+    if (!value) return false;
+    options.command = CliCommand::ListVersions;
+    options.drive_file = *value;
+  } else if (Matches(arg, "--restore-version")) {
+    const auto value = TakeValue(reader, "--restore-version", arg, result, "a version number and a drive file");
+    if (!value) return false;
+    int number = 0;
+    const auto [end, error] = std::from_chars(value->data(), value->data() + value->size(), number);
+    if (error != std::errc{} || end != value->data() + value->size() || number < 1) {
+      return Fail(result, "--restore-version takes a version number from 1 (--versions FILE lists them)");
+    }
+    if (reader.Done()) return Fail(result, "--restore-version needs a drive file after its number");
+    options.command = CliCommand::RestoreVersion;
+    options.version_number = number;
+    options.drive_file = reader.args[reader.next++];
   } else if (Matches(arg, "--data")) {
     const auto value = TakeValue(reader, "--data", arg, result, "a folder");
     if (!value) return false;
@@ -174,18 +191,40 @@ CommandLine ParseCommandLine(std::span<const std::string> args) {
   Reader reader{args};
   bool discard_recovery = false;
   bool others = false;
+  bool beyond_folders = false;  // an option other than those of the versions commands
   while (!reader.Done()) {
-    if (reader.args[reader.next] == "--discard-recovery") {
-      discard_recovery = true;
+    if (reader.args[reader.next] == "--discard-recovery" || reader.args[reader.next] == "--yes") {
+      (reader.args[reader.next] == "--yes" ? options.yes : discard_recovery) = true;
       ++reader.next;
       continue;
     }
-    others = others || !Matches(reader.args[reader.next], "--data");
+    const std::string& arg = reader.args[reader.next];
+    others = others || !Matches(arg, "--data");
+    beyond_folders = beyond_folders || !(Matches(arg, "--data") || Matches(arg, "--drive") ||
+                                         Matches(arg, "--versions") || Matches(arg, "--restore-version"));
+    const CliCommand before = options.command;
     if (!ParseOption(reader, options, result)) return result;
+    if (before != CliCommand::Editor && before != options.command) {
+      Fail(result, "--keytest, --versions and --restore-version go alone");
+      return result;
+    }
+  }
+  if (options.command == CliCommand::ListVersions || options.command == CliCommand::RestoreVersion) {
+    if (beyond_folders || discard_recovery || options.yes) {
+      Fail(result, std::string(options.command == CliCommand::ListVersions ? "--versions" : "--restore-version") +
+                       " takes no other option than --data and --drive");
+      return result;
+    }
+    result.options = std::move(options);
+    return result;
+  }
+  if (options.yes && !discard_recovery) {
+    Fail(result, "--yes is for --discard-recovery");
+    return result;
   }
   if (discard_recovery) {
     if (others) {
-      Fail(result, "--discard-recovery takes no other option than --data");
+      Fail(result, "--discard-recovery takes no other option than --data and --yes");
       return result;
     }
     options.command = CliCommand::DiscardRecovery;
@@ -223,7 +262,9 @@ std::string_view UsageText() {
          "  korvidex render-print PRINTER-STREAM OUT.png|OUT.pdf [--paper letter|a4]\n"
          "  korvidex nets DRAWING-FILE [--set e|g] [--format text|json|spice]\n"
          "  korvidex --keytest [window or --headless options]\n"
-         "  korvidex --discard-recovery [--data DIR]\n"
+         "  korvidex --discard-recovery [--data DIR] [--yes]\n"
+         "  korvidex --versions FILE [--data DIR] [--drive X=DIR]...\n"
+         "  korvidex --restore-version N FILE [--data DIR] [--drive X=DIR]...\n"
          "  korvidex --help | --version\n"
          "\n"
          "Options:\n"
@@ -237,7 +278,9 @@ std::string_view UsageText() {
          "                        lp:PRINTER (the PDF handed to CUPS); ports not given spool into\n"
          "                        DIR/PRINTS, each job with its PDF beside it\n"
          "  --paper letter|a4     the PDF pages: US Letter fanfold (default) or A4\n"
-         "  --scale N             window size: each screen pixel N window pixels wide (1 to 10)\n"
+         "  --scale N             window size: each screen pixel N window pixels wide (1 to 10);\n"
+         "                        without it, the largest that fits the desktop, up to 3 (6 on a\n"
+         "                        desktop of twice the scale: GDK_SCALE=2 or Xft.dpi 192)\n"
          "  --fullscreen          start in fullscreen (F11 or Alt+Enter switches)\n"
          "  --headless            no window: keys from a key script, virtual time\n"
          "  --keys FILE|-         the key script (- reads standard input)\n"
@@ -246,7 +289,16 @@ std::string_view UsageText() {
          "  --recover             after the start-up questions, restore the unsaved work that an\n"
          "                        earlier run left in DIR/RECOVER (the newest copy): drawings with\n"
          "                        their names, and the user characters\n"
-         "  --discard-recovery    drop every copy of unsaved work in DIR/RECOVER, and exit\n"
+         "  --discard-recovery    name every copy of unsaved work in DIR/RECOVER, drop them, and\n"
+         "                        exit; on a terminal it asks first (y/n)\n"
+         "  --yes                 drop them without asking\n"
+         "  --versions FILE       list the earlier versions of the drive file FILE (X:NAME.EXT, as\n"
+         "                        the program names it, e.g. A:KRV-ART.FLT) kept in DIR/VERSIONS,\n"
+         "                        newest first: every save over a file keeps what it replaced (the\n"
+         "                        last 20 of each file, 64 MB in all)\n"
+         "  --restore-version N FILE\n"
+         "                        put version N of FILE back; what FILE held until then is kept as\n"
+         "                        its newest version in turn\n"
          "\n"
          "Render options (see the README, \"Getting drawings out\"):\n"
          "  --set e|g             the electronics or general set: the drawing's folder's own\n"

@@ -14,7 +14,9 @@ namespace korvidex {
 
 // What `korvidex` was asked to do. `render`, `render-print` and `nets` hand their arguments
 // on to their own parsers; everything else is read into Options.
-enum class CliCommand : uint8_t { Editor, KeyTest, Render, RenderPrint, Nets, Help, Version, DiscardRecovery };
+enum class CliCommand : uint8_t {
+  Editor, KeyTest, Render, RenderPrint, Nets, Help, Version, DiscardRecovery, ListVersions, RestoreVersion
+};
 
 struct DriveOption {
   char letter;         // 'A'..'D'
@@ -34,12 +36,15 @@ struct Options {
   std::vector<DriveOption> drives;
   std::vector<PrinterOption> printers;
   Paper paper = Paper::Letter;  // the sheets of every PDF printout
-  int scale = 3;
+  int scale = 0;  // 0: the largest that fits the desktop, at most three times its own scale
   bool fullscreen = false;
   bool headless = false;
   std::string keys;        // key-script file, "-" for standard input (headless only)
   std::string screenshot;  // .png or .pgm written at the end of the run; empty: none
   bool recover = false;    // restore the newest recovery copy after the start-up questions
+  bool yes = false;        // --discard-recovery drops without asking, on a terminal too
+  std::string drive_file;  // --versions and --restore-version: the drive file, as given
+  int version_number = 0;  // --restore-version: which version, 1 the newest
 };
 
 struct CommandLine {

@@ -11,20 +11,24 @@
 
 #include "app/cli.h"
 #include "app/data_folder.h"
+#include "app/data_folder_lock.h"
 #include "app/export_files.h"
 #include "app/ending_signals.h"
 #include "app/keytest.h"
 #include "app/nets_command.h"
 #include "app/recovery_session.h"
 #include "app/render_command.h"
+#include "app/versions_command.h"
 #include "app/window.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
+#include "editor/status.h"
 #include "platform/headless_host.h"
 #include "platform/host_file.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
+#include "platform/versions.h"
 #include "print/pdf/printout_pdf.h"
 #include "print/pdf/render_print.h"
 #include "recovery/recovery_folder.h"
@@ -74,6 +78,7 @@ std::optional<std::string> ReadScript(const std::string& source, std::string& er
 void WireMachine(Machine& machine, const Options& options, const std::filesystem::path& data_dir) {
   for (char letter = 'A'; letter <= 'D'; ++letter) machine.drives.Map(letter, DriveFolder(data_dir, letter));
   for (const DriveOption& drive : options.drives) machine.drives.Map(drive.letter, drive.folder);
+  machine.drives.KeepVersionsIn(VersionsFolder(data_dir));
   machine.printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   machine.printer.SetPdfMaker(PrintoutPdfMaker(options.paper));
   for (const PrinterOption& printer : options.printers) machine.printer.Map(printer.port, printer.target);
@@ -97,8 +102,11 @@ class ExportHandlerInstalled {
   Machine& machine_;
 };
 
-void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options) {
+// `other_run`: the note that another run holds the data folder, or empty.
+void RunEditor(Machine& machine, const std::filesystem::path& data_dir, const Options& options,
+               const std::string& other_run) {
   auto editor = std::make_unique<Editor>(machine);
+  if (!other_run.empty()) AddRunNote(*editor, other_run);
   const ExportHandlerInstalled exports(*editor, data_dir, options.paper);
   RecoverySession session(data_dir, options.recover ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
   session.Announce(machine);
@@ -111,7 +119,23 @@ int RunMachine(const Options& options) {
   if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
   if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
 
-  // The key script is read and checked before anything is touched, so a bad one runs nothing.
+  // The editor takes its data folder before anything else, so that a second run on it says
+  // so on its first line, whatever follows. It works on all the same.
+  std::optional<DataFolderLock> lock;
+  std::string other_run;
+  if (options.command == CliCommand::Editor) {
+    lock.emplace(data_dir);
+    if (lock->taken_by_another_run()) {
+      other_run = OtherRunNotice(lock->holder_pid());
+      std::fprintf(stderr,
+                   "korvidex: %s, %s; this run works on it too, and a file either run saves over keeps its "
+                   "earlier version in %s\n",
+                   other_run.c_str(), data_dir.c_str(), VersionsFolder(data_dir).c_str());
+    }
+  }
+
+  // The key script is read and checked before the data folder is set up, so a bad one runs
+  // nothing.
   std::unique_ptr<Host> host;
   HeadlessHost* headless = nullptr;
   if (options.headless) {
@@ -150,7 +174,7 @@ int RunMachine(const Options& options) {
       // Key lines go to standard output in the window too, so that they can be kept or compared.
       RunKeyTest(*machine, true);
     } else {
-      RunEditor(*machine, data_dir, options);
+      RunEditor(*machine, data_dir, options, other_run);
     }
   } catch (const RunEnded&) {
     // The script ran out or the window closed while nothing was left to save: a normal end.
@@ -194,8 +218,12 @@ int Main(int argc, char** argv) {
       std::filesystem::path data_dir = options.data_dir;
       if (data_dir.empty()) data_dir = DefaultDataFolder(std::getenv("KORVIDEX_DATA"), std::getenv("HOME"));
       if (data_dir.empty()) return Refuse("no data folder: give --data DIR or set KORVIDEX_DATA");
-      return DiscardRecovery(data_dir);
+      return DiscardRecovery(data_dir, options.yes ? DiscardQuestion::DropWithoutAsking : DiscardQuestion::AskOnATerminal);
     }
+    case CliCommand::ListVersions:
+      return ListVersionsCommand(options);
+    case CliCommand::RestoreVersion:
+      return RestoreVersionCommand(options);
     case CliCommand::Editor:
     case CliCommand::KeyTest:
       break;

@@ -122,6 +122,9 @@ enum class StatusMode : uint8_t { None, Character, Bitmap, Edit };
 // host hears only of changes.
 struct ProgramStatus {
   StatusMode mode = StatusMode::None;
+  // What holds for the whole run and stands before everything else: another run uses the
+  // data folder, what a restore brought back.
+  std::string for_the_run;
   std::string notice;
   float notice_since_s = 0.0F;
   float notice_seconds = 0.0F;

@@ -70,6 +70,13 @@ std::string ErrorText(int code) {
   return text;
 }
 
+std::string ErrorWords(int code) {
+  const std::string text = ErrorText(code);
+  const size_t first = text.find_first_not_of(' ');
+  if (first == std::string::npos) return {};
+  return text.substr(first, text.find_last_not_of(' ') - first + 1);
+}
+
 void ShowErrorMessage(Editor& editor, int code) {
   editor.machine.Beep();
   const std::string text = ErrorText(code);

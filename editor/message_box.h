@@ -16,6 +16,8 @@ void ShowErrorMessage(Editor& editor, int code);
 void RestoreUnderMessageBox(Editor& editor);
 // The text shown for an error code.
 std::string ErrorText(int code);
+// The same without the blanks that centre it in the box ("disk full"), for one-line messages.
+std::string ErrorWords(int code);
 
 // How long an error text stays on screen.
 inline constexpr double kMessagePauseSeconds = 1.5;

@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "assets/glyph_names.h"
+#include "editor/message_box.h"
 #include "platform/terminal_text.h"
 
 namespace korvidex {
@@ -49,7 +50,14 @@ std::string WrittenFileNotice(const WrittenFile& file) {
 }
 
 WrittenFile DriveWriteFile(const DriveWrite& write) {
-  if (write.code == 0) return WrittenFile{std::string(1, write.drive) + "/" + write.host_path.filename().string(), true};
+  if (write.code == 0) {
+    std::string where = std::string(1, write.drive) + "/" + write.host_path.filename().string();
+    if (write.version == DriveWrite::Version::Kept) where += ", earlier version kept";
+    if (write.version == DriveWrite::Version::NotKept) {
+      where += ", but its earlier version could not be kept: " + ErrorWords(write.version_code);
+    }
+    return WrittenFile{where, true};
+  }
   if (write.host_path.empty()) return WrittenFile{std::string("drive ") + write.drive, false};
   return WrittenFile{write.host_path.string(), false};
 }
@@ -65,12 +73,14 @@ std::string GlyphLabel(std::string_view main_set_letter, int code) {
 }
 
 std::string StatusText(const Editor& editor) {
-  std::string text = editor.status.notice;
-  if (editor.status.mode == StatusMode::None) return text;
+  std::string text = editor.status.for_the_run;
   const auto part = [&text](std::string_view piece) {
+    if (piece.empty()) return;
     if (!text.empty()) text += " | ";
     text += piece;
   };
+  part(editor.status.notice);
+  if (editor.status.mode == StatusMode::None) return text;
   part("drawing " + std::to_string(editor.active_drawing + 1) + " " + editor.document.Name(static_cast<size_t>(editor.active_drawing)));
   const Cell cell = CursorWindowCell(editor);
   const CellAt drawing_cell{editor.view_origin.row + cell.row, editor.view_origin.column + cell.column};
@@ -81,6 +91,12 @@ std::string StatusText(const Editor& editor) {
   part(ModeName(editor));
   part(GlyphLabel(editor.main_set_letter, editor.palette_cursor.SelectedCode()));
   return text;
+}
+
+void AddRunNote(Editor& editor, std::string_view note) {
+  std::string& notes = editor.status.for_the_run;
+  if (!notes.empty()) notes += " | ";
+  notes += note;
 }
 
 void PostNotice(Editor& editor, std::string text, float seconds) {

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
@@ -15,6 +16,7 @@
 #include "core/ascii.h"
 #include "core/dos_error.h"
 #include "platform/host_file.h"
+#include "platform/versions.h"
 
 namespace korvidex {
 
@@ -173,6 +175,7 @@ int WriteAll(int fd, std::span<const uint8_t> bytes) {
 
 }  // namespace
 
+std::string CanonicalDosName(std::string_view valid_name) { return CanonicalName(valid_name); }
 bool IsDosNameCharacter(char ch) { return IsNameCharacter(ch); }
 
 bool IsValidDosName(std::string_view name) {
@@ -436,13 +439,44 @@ void Drives::WriteFile(std::string_view dos_name, std::span<const uint8_t> bytes
     if (IsValidDosName(split.name)) last_write_.host_path = Folder(split.drive);
     const Resolved file = ResolveName(dos_name);
     last_write_.host_path = file.path;
+    const fs::path kept =
+        file.exists && !file.is_directory ? KeepVersion(split.drive, split.name, file.path) : fs::path();
     // Whatever the write leaves in the folder, the next lookup reads it again.
     ForgetListing(split.drive);
-    WriteResolved(file.path, file.is_directory, bytes);
+    try {
+      WriteResolved(file.path, file.is_directory, bytes);
+    } catch (const DosError&) {
+      // The file was not replaced: its version would only repeat it.
+      std::error_code ignored;
+      if (!kept.empty()) fs::remove(kept, ignored);
+      last_write_.version = DriveWrite::Version::None;
+      throw;
+    }
+    if (!kept.empty()) DropVersionsBeyondLimits(versions_, kept.parent_path());
   } catch (const DosError& failure) {
     last_write_.code = failure.code;
     throw;
   }
+}
+
+std::filesystem::path Drives::KeepVersion(char drive, std::string_view dos_name, const std::filesystem::path& path) const {
+  if (versions_.empty()) return {};
+  const fs::path folder = FileVersionsFolder(versions_, drive, CanonicalName(dos_name));
+  int code = faults.fail_versions_with;
+  KeptVersion kept;
+  if (code == 0) {
+    kept = KeepFileVersion(folder, path, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
+                                                                   std::chrono::system_clock::now().time_since_epoch())
+                                                                   .count()));
+    if (kept.error != 0) code = CodeForErrno(kept.error, Access::Write);
+  }
+  if (code != 0) {
+    last_write_.version = DriveWrite::Version::NotKept;
+    last_write_.version_code = code;
+    return {};
+  }
+  last_write_.version = DriveWrite::Version::Kept;
+  return kept.path;
 }
 
 void Drives::WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const {

@@ -26,6 +26,7 @@ struct DirectoryEntry {
 struct DriveFaults {
   int fail_writes_with = 0;  // e.g. 61 (disk full), 70 (write-protected), 71 (not ready)
   int fail_reads_with = 0;   // reads and listings
+  int fail_versions_with = 0;  // keeping a replaced file's earlier version; the save goes on
   std::optional<uint64_t> free_bytes;
 };
 
@@ -37,6 +38,11 @@ struct DriveWrite {
   // refused, which never becomes a host path.
   std::filesystem::path host_path;
   int code = 0;  // 0 when written, else the DosError code the write threw
+  // Whether the file it replaced was kept as an earlier version: None for a new file (or
+  // where no versions are kept), else Kept, or NotKept with the code of what stopped it.
+  enum class Version : uint8_t { None, Kept, NotKept };
+  Version version = Version::None;
+  int version_code = 0;
 };
 
 // A DOS name split at its drive: "b:KRV-ART.DIC" is drive 'B' and "KRV-ART.DIC". A name
@@ -97,6 +103,8 @@ class Drives {
   std::vector<uint8_t> ReadFile(std::string_view dos_name, size_t max_bytes = 1 << 20) const;
   // Creates or replaces the file. The bytes go to a temporary file in the drive folder that
   // replaces the old file only when complete, so a failed write leaves the old file intact.
+  // Where versions are kept (KeepVersionsIn), the old file's bytes are kept first as its
+  // newest earlier version; a failure to keep it never fails the write (LastWrite says so).
   // A file its owner may not write is never replaced (70, also for root). A replaced file
   // keeps its permissions; one with several hard links is rewritten in place, with a copy of
   // its old bytes beside it until the new ones are complete, so that the links stay joined.
@@ -116,6 +124,11 @@ class Drives {
   uint64_t FreeBytes(char letter) const;
 
   const DriveWrite& LastWrite() const { return last_write_; }
+
+  // Keeps the earlier versions of the files WriteFile replaces under `folder` (DIR/VERSIONS);
+  // an empty path keeps none.
+  void KeepVersionsIn(std::filesystem::path folder) { versions_ = std::move(folder); }
+  const std::filesystem::path& versions() const { return versions_; }
 
   DriveFaults faults;
 
@@ -155,8 +168,13 @@ class Drives {
   // The program wrote into the drive's folder: its listing is read again when next needed.
   void ForgetListing(char letter) const;
   void WriteResolved(const std::filesystem::path& path, bool is_directory, std::span<const uint8_t> bytes) const;
+  // Keeps `path`, the existing file of `dos_name` on `drive`, as its newest version; notes
+  // the outcome in last_write_ and gives the kept version's path (empty when none was kept).
+  // The oldest versions beyond the limits go only once the write has replaced the file.
+  std::filesystem::path KeepVersion(char drive, std::string_view dos_name, const std::filesystem::path& path) const;
 
   std::array<std::filesystem::path, 4> folders_{};
+  std::filesystem::path versions_;
   // Kept by the const lookups: a copy of what the folders hold, not part of the drives' state.
   mutable std::array<FolderListing, 4> listings_{};
   // Kept by the const WriteFile: a record of what happened, not part of the drives' state.
@@ -167,6 +185,8 @@ class Drives {
 // could reach outside the drive folder or name a device. A trailing dot ("NAME.") is the
 // name without extension, as DOS takes it.
 bool IsValidDosName(std::string_view name);
+// A valid DOS name as the drives create it: in capitals, without a trailing dot.
+std::string CanonicalDosName(std::string_view valid_name);
 // A character DOS takes in a file name: letters, digits and !#$%&'()-@^_`{}~.
 bool IsDosNameCharacter(char ch);
 

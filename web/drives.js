@@ -35,11 +35,26 @@ export function readFile(drive, name) { return program.module.FS.readFile(pathOf
 
 export function hasFile(drive, name) { return fileNames(drive).includes(name); }
 
-// Writes a file into a drive, with its modification time when given (milliseconds).
+// Writes a file into a drive, with its modification time when given (milliseconds). The
+// program's drives write it, as a save does: whole, and a file it replaces is kept as its
+// earlier version.
 export function writeFile(drive, name, bytes, modifiedMs) {
-  const FS = program.module.FS;
-  FS.writeFile(pathOf(drive, name), bytes);
-  if (modifiedMs) FS.utime(pathOf(drive, name), modifiedMs, modifiedMs);
+  const module = program.module;
+  if (!/^[A-D]$/.test(drive)) {
+    module.FS.writeFile(pathOf(drive, name), bytes);
+    if (modifiedMs) module.FS.utime(pathOf(drive, name), modifiedMs, modifiedMs);
+    return;
+  }
+  const pointer = module._malloc(Math.max(bytes.length, 1));
+  module.HEAPU8.set(bytes, pointer);
+  let code;
+  try {
+    code = callWithTexts("_korvidex_write_drive_file", drive, name, pointer, bytes.length);
+  } finally {
+    module._free(pointer);
+  }
+  if (code !== 0) throw new Error(`${name} could not be written (error ${code}).`);
+  if (modifiedMs) module.FS.utime(pathOf(drive, name), modifiedMs, modifiedMs);
 }
 
 export function removeFile(drive, name) { program.module.FS.unlink(pathOf(drive, name)); }

@@ -3,23 +3,30 @@
 
 #include <emscripten.h>
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <filesystem>
 #include <memory>
+#include <span>
 #include <string>
 #include <system_error>
 #include <vector>
 
 #include "app/data_folder.h"
 #include "app/recovery_session.h"
+#include "app/versions_command.h"
 #include "assets/shipped_disk.h"
 #include "core/dos_error.h"
 #include "editor/editor.h"
+#include "editor/status.h"
 #include "platform/drives.h"
 #include "platform/image_output.h"
 #include "platform/machine.h"
+#include "platform/versions.h"
 #include "print/page_render.h"
+#include "recovery/recovery_folder.h"
+#include "recovery/unsaved_work.h"
 #include "web/web_host.h"
 
 namespace korvidex {
@@ -28,10 +35,26 @@ namespace {
 constexpr const char* kDataFolder = "/data";
 
 WebHost* g_web_host = nullptr;
+// The running editor and its recovery session, for the page's calls while the program waits.
+Editor* g_editor = nullptr;
+RecoverySession* g_session = nullptr;
+
+// The drives as the program maps them, for the page's own writes: a file the page replaces
+// (an upload, a restored version) keeps its earlier version as a save's does.
+Drives PageDrives() {
+  Drives drives;
+  const std::filesystem::path data_dir = kDataFolder;
+  for (char letter = 'A'; letter <= 'D'; ++letter) drives.Map(letter, DriveFolder(data_dir, letter));
+  drives.KeepVersionsIn(VersionsFolder(data_dir));
+  return drives;
+}
 
 EM_JS(void, ShowProgramEnd, (const char* text), { Module.korvidexPage.programEnded(UTF8ToString(text)); });
 
 EM_JS(int, PageAsksToRecover, (), { return new URLSearchParams(location.search).has("recover") ? 1 : 0; });
+
+// Unsaved work of an earlier visit waits: the page offers to restore or drop it.
+EM_JS(void, OfferRecovery, (), { Module.korvidexPage.offerRecovery(); });
 
 // Drive A gets the shipped files on a first visit; B to D are empty folders the page can
 // upload into.
@@ -66,16 +89,26 @@ int Run() {
   auto machine = std::make_unique<Machine>(*host);
   const std::filesystem::path data_dir = kDataFolder;
   for (char letter = 'A'; letter <= 'D'; ++letter) machine->drives.Map(letter, DriveFolder(data_dir, letter));
+  // Earlier versions of replaced files stay in the browser too, in /data/VERSIONS.
+  machine->drives.KeepVersionsIn(VersionsFolder(data_dir));
   machine->printer.SetDefaultSpoolFolder(SpoolFolder(data_dir).string());
   std::string end = "The program has ended.";
   try {
     auto editor = std::make_unique<Editor>(*machine);
     // Unsaved work is kept in the data folder's RECOVER folder, in the browser like the
-    // drives; the page address ending in "?recover" restores the newest copy.
-    RecoverySession session(data_dir, PageAsksToRecover() ? RecoverySession::Restore::Newest : RecoverySession::Restore::No);
-    session.Announce(*machine);
+    // drives; the page address ending in "?recover" restores the newest copy, and the page
+    // offers that as a button.
+    RecoverySession session(data_dir, PageAsksToRecover() ? RecoverySession::Restore::Newest : RecoverySession::Restore::No,
+                            "unsaved work of an earlier visit can be restored");
+    if (session.Announce(*machine)) OfferRecovery();
+    g_editor = editor.get();
+    g_session = &session;
     RunWithRecovery(*editor, session);
+    g_editor = nullptr;
+    g_session = nullptr;
   } catch (const DosError& failure) {
+    g_editor = nullptr;
+    g_session = nullptr;
     end = "unhandled error code " + std::to_string(failure.code);
   }
   g_web_host = nullptr;
@@ -108,6 +141,64 @@ EMSCRIPTEN_KEEPALIVE void korvidex_click(int x, int y, int width, int height) {
 // Wheel steps over the screen, up for a positive count.
 EMSCRIPTEN_KEEPALIVE void korvidex_wheel(int steps) {
   if (korvidex::g_web_host != nullptr) korvidex::g_web_host->QueueWheel(steps);
+}
+
+// The page is going away or out of sight: the recovery copy is brought up to date at once
+// (the page then syncs the drives), so that the last keys are not lost with the tab.
+EMSCRIPTEN_KEEPALIVE void korvidex_keep_recovery_now() {
+  if (korvidex::g_session != nullptr && korvidex::g_editor != nullptr) korvidex::g_session->KeepNow(*korvidex::g_editor);
+}
+
+// Whether the program holds work not yet saved; the page asks before it is left then.
+EMSCRIPTEN_KEEPALIVE int korvidex_has_unsaved_work() {
+  return korvidex::g_editor != nullptr && korvidex::HasUnsavedWork(*korvidex::g_editor) ? 1 : 0;
+}
+
+// Drops the unsaved work of earlier visits (never this run's own copy). Gives how many
+// copies went, or -1 when one could not be removed.
+EMSCRIPTEN_KEEPALIVE int korvidex_discard_recovery() {
+  if (korvidex::g_session == nullptr) return 0;
+  const std::filesystem::path& folder = korvidex::g_session->folder();
+  korvidex::DiscardableRecovery found = korvidex::DiscardableRecoveryCopies(folder);
+  std::erase_if(found.copies, [](const korvidex::DiscardableCopy& copy) { return copy.path == korvidex::g_session->own_copy(); });
+  int removed = 0;
+  std::string error;
+  if (!korvidex::DiscardRecoveryCopies(folder, found.copies, removed, error)) {
+    std::fprintf(stderr, "korvidex: %s\n", error.c_str());
+    return -1;
+  }
+  // The notice that the work waits gives way.
+  if (korvidex::g_editor != nullptr) korvidex::PostNotice(*korvidex::g_editor, "dropped the unsaved work of earlier visits");
+  return removed;
+}
+
+// Writes the file `name` of drive `drive` ("A".."D") with `size` bytes, as a save writes it:
+// whole, and keeping the file it replaces as its earlier version. 0, or the error code.
+EMSCRIPTEN_KEEPALIVE int korvidex_write_drive_file(const char* drive, const char* name, const uint8_t* bytes, int size) {
+  try {
+    korvidex::PageDrives().WriteFile(std::string(drive) + ":" + name,
+                                     std::span<const uint8_t>(bytes, static_cast<size_t>(std::max(size, 0))));
+  } catch (const korvidex::DosError& failure) {
+    return failure.code;
+  }
+  return 0;
+}
+
+// Puts the earlier version `version` (its name in the file's VERSIONS folder) of the file
+// `name` of drive `drive` back, keeping what the file held until then as its newest
+// version. 0, or the error code (53 for a version that is not there).
+EMSCRIPTEN_KEEPALIVE int korvidex_restore_version(const char* drive, const char* name, const char* version) {
+  const std::string dos_name = std::string(drive) + ":" + name;
+  try {
+    const korvidex::DosPath split = korvidex::SplitDrive(dos_name);
+    if (!korvidex::IsValidDosName(split.name) || korvidex::VersionTimeOf(version) == 0) return korvidex::dos_code::kBadFileName;
+    const std::filesystem::path path =
+        korvidex::FileVersionsFolder(korvidex::VersionsFolder(korvidex::kDataFolder), split.drive,
+                                     korvidex::CanonicalDosName(split.name)) / version;
+    return korvidex::RestoreFileVersion(korvidex::PageDrives(), dos_name, path);
+  } catch (const korvidex::DosError& failure) {
+    return failure.code;
+  }
 }
 
 // The page's keyboard-without-keypad control.

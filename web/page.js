@@ -1,12 +1,16 @@
 // The page around the program: starts it, hands it the page's services (screen, beep,
 // status, window keys) and wires the page's controls. What the first picture needs is loaded
-// with the page; the rest (the pointer, the keypad, the file panel, the offline worker) once
-// the program runs, so that it never holds the first picture back. Each part lives in a
-// module of its own: screen.js (the canvas and the keys), pointer.js (clicks, taps and the
-// wheel), keypad.js (the on-screen keypad), file_panel.js (the drives' files),
-// print_pictures.js (page pictures of print jobs), drawing_exports.js (drawings as PDF, SVG
-// and PNG, print jobs as PDF), offline.js (the service worker), status.js, dialog.js.
+// with the page, and so is what holds the drives for this tab (keeping.js with tab_lock.js:
+// the user's work across tabs, closing and restarting); the rest (the pointer, the keypad,
+// the file panel, the exports, the versions, the offline worker) once the program runs, so
+// that it never holds the first picture back. Each part lives in a module of its own:
+// screen.js (the canvas and the keys), pointer.js (clicks, taps and the wheel), keypad.js
+// (the on-screen keypad), file_panel.js (the drives' files), print_pictures.js (page
+// pictures of print jobs), drawing_exports.js (drawings as PDF, SVG and PNG, print jobs as
+// PDF), versions.js (earlier versions of the drives' files), offline.js (the service
+// worker), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
+import { holdTheDrives, offerRecovery, programEnded, whenStartedAgain } from "./keeping.js";
 import { program, setModule } from "./program.js";
 import { beep, canvas, figures, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
 import { showDriveMessage, showStatus } from "./status.js";
@@ -24,19 +28,26 @@ const page = {
     if (action === 2) downloadScreen();
   },
   showArrowsAsKeypad(on) { arrowsAsKeypad.checked = on !== 0; },
-  programEnded(text) { showStatus(text); },
+  programEnded(text) {
+    showStatus(text);
+    programEnded();
+  },
+  offerRecovery,
   drivesSynced(failure) {
     if (failure) showDriveMessage(`Saving in the browser failed: ${failure}`);
     if (filePanel) filePanel.refreshFiles();
+    if (versions) versions.refreshVersions();
   },
 };
 let filePanel = null;
+let versions = null;
 
 // The parts of the page that the first picture does not need.
 async function loadTheRest() {
-  const [panel] = await Promise.all([import("./file_panel.js"), import("./print_pictures.js"), import("./pointer.js"),
-                                     import("./keypad.js"), import("./drawing_exports.js")]);
+  const [panel, versionList] = await Promise.all([import("./file_panel.js"), import("./versions.js"), import("./print_pictures.js"),
+                                                  import("./pointer.js"), import("./keypad.js"), import("./drawing_exports.js")]);
   filePanel = panel;
+  versions = versionList;
   panel.refreshFiles();
   (await import("./offline.js")).keepSiteOffline();
   window.korvidex.pageReady = true;
@@ -57,19 +68,26 @@ window.korvidex = {
   get module() { return program.module; },
 };
 
-KorvidexModule({
-  // The program's code, compiled since the head of the page was read.
-  instantiateWasm(imports, receive) {
-    window.korvidexWasm.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance))
-      .catch((failure) => showStatus(`The program could not be started: ${failure}`));
-    return {};
-  },
-  korvidexPage: page,
-  canvas,
-  print: (text) => console.log(text),
-  printErr: (text) => console.error(text),
-}).then((instance) => {
-  setModule(instance);
-  return loadTheRest();
-});
+// The program starts once this tab holds the drives, and again after it has ended when the
+// page is asked to.
+function startProgram() {
+  KorvidexModule({
+    // The program's code, compiled since the head of the page was read.
+    instantiateWasm(imports, receive) {
+      window.korvidexWasm.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance))
+        .catch((failure) => showStatus(`The program could not be started: ${failure}`));
+      return {};
+    },
+    korvidexPage: page,
+    korvidexDrivesHeld: holdTheDrives(),
+    canvas,
+    print: (text) => console.log(text),
+    printErr: (text) => console.error(text),
+  }).then((instance) => {
+    setModule(instance);
+    return filePanel ? filePanel.refreshFiles() : loadTheRest();
+  });
+}
+whenStartedAgain(startProgram);
+startProgram();
 focusScreen();

@@ -48,8 +48,9 @@ function drawPicture() {
 // The rectangle `changed` of the picture changed; pictures handed over before the next
 // drawing add up.
 export function showPicture(instance, pointer, width, height, changed) {
-  // The first picture comes before the module's promise has settled.
-  if (module === null) module = instance;
+  // The first picture comes before the module's promise has settled; a program started
+  // again is a module of its own.
+  module = instance;
   if (picture !== null && picture.width === width) {
     const earlier = picture.changed;
     const x = Math.min(changed.x, earlier.x);

@@ -33,7 +33,7 @@ struct PageKeyEvent {
 // are queued in order with the keys and reported to the program as the window reports its
 // own, with the window's letterbox rule. A wait returns to the browser (ASYNCIFY) and is woken by the next
 // key or at its timeout, never by a fixed short period. While the program waits, writes to
-// the drives are synced to IndexedDB, one sync at a time.
+// the drives are synced to IndexedDB (only what changed; web/pre.js).
 //
 // Page keys: F11 or Alt+Enter switches fullscreen, F12 downloads a PNG of the screen,
 // Ctrl+F12 switches the keyboard-without-keypad setting, as in the window.

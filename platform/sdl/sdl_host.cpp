@@ -17,6 +17,8 @@
 
 #include "core/screen.h"
 #include "platform/image_output.h"
+#include "platform/sdl/first_window.h"
+#include "platform/sdl/x11_resources.h"
 
 namespace korvidex {
 namespace {
@@ -77,9 +79,10 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     return;
   }
   SDL_SetHint(SDL_HINT_FRAMEBUFFER_ACCELERATION, "0");
-  const int scale = std::clamp(options_.scale, 1, 10);
-  window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, 320 * scale, 240 * scale,
-                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  // Made hidden, so that it is shown once at the size and place that fit the desktop.
+  window_ = SDL_CreateWindow("KORVIDEX", SDL_WINDOWPOS_UNDEFINED, SDL_WINDOWPOS_UNDEFINED, 320, 240,
+                             SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI | SDL_WINDOW_HIDDEN);
+  if (window_ != nullptr) PlaceWindow();
   // The program draws the picture itself into the window's surface, which SDL keeps in
   // shared memory with the X server: no renderer, so no graphics driver is loaded (it would
   // keep tens of megabytes and a pool of threads). SDL_FRAMEBUFFER_ACCELERATION set in the
@@ -99,6 +102,7 @@ SdlHost::SdlHost(SdlHostOptions options) : options_(std::move(options)) {
     frame_gap_us_ = FrameGapUs(mode.refresh_rate);
   }
   x11_watch_.Watch(window_);
+  SDL_ShowWindow(window_);
   if (options_.fullscreen) HandleWindowKey(WindowKey::ToggleFullscreen);
   UpdateTitle();
   SDL_StartTextInput();
@@ -124,6 +128,23 @@ SdlHost::~SdlHost() {
 }
 
 bool SdlHost::Ready() const { return window_ != nullptr; }
+
+void SdlHost::PlaceWindow() {
+  const int display = std::max(SDL_GetWindowDisplayIndex(window_), 0);
+  SDL_Rect usable{0, 0, 0, 0};
+  if (SDL_GetDisplayUsableBounds(display, &usable) != 0 || usable.w <= 0 || usable.h <= 0) {
+    SDL_GetDisplayBounds(display, &usable);
+  }
+  // On X the window is sized in the display's pixels and follows the desktop's scale itself;
+  // a Wayland compositor scales a window of the desktop's points on its own.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  const bool x11 = driver != nullptr && std::strcmp(driver, "x11") == 0;
+  const int desktop_scale = x11 ? DesktopScale(std::getenv("GDK_SCALE"), XftDpiOf(window_)) : 1;
+  const FirstWindow first =
+      PlaceFirstWindow(DesktopRect{usable.x, usable.y, usable.w, usable.h}, options_.scale, desktop_scale);
+  SDL_SetWindowSize(window_, first.rect.width, first.rect.height);
+  SDL_SetWindowPosition(window_, first.rect.x, first.rect.y);
+}
 
 bool SdlHost::DisplaySet() {
   // Without a display server SDL could fall back to drivers that take over the console.
@@ -180,6 +201,12 @@ void SdlHost::PumpInput(Keyboard& keyboard) {
     }
   }
   if (X11Watch::Lost()) ReportDisplayLost();
+  // With NumLock on the keypad types digits instead of moving: the title says so.
+  const bool num_lock = (keyboard.LockState() & shift::kNumLock) != 0;
+  if (num_lock != num_lock_) {
+    num_lock_ = num_lock;
+    UpdateTitle();
+  }
 }
 
 std::optional<PointerEvent> SdlHost::TakePointer() { return std::exchange(pointer_, std::nullopt); }
@@ -244,6 +271,7 @@ void SdlHost::UpdateTitle() {
   std::string title = "KORVIDEX";
   if (!status_.empty()) title += " - " + status_;
   if (translator_.arrows_as_keypad) title += " - Shift+arrows act as the keypad";
+  if (num_lock_) title += " - NumLock is on: the keypad types digits";
   SDL_SetWindowTitle(window_, title.c_str());
 }
 

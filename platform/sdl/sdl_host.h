@@ -18,8 +18,9 @@ namespace korvidex {
 
 struct SdlHostOptions {
   // The window's first size: each pixel of the 320 x 200 screen is `scale` window pixels
-  // wide, in a 4:3 picture (scale 3 gives 960 x 720).
-  int scale = 3;
+  // wide, in a 4:3 picture (scale 3 gives 960 x 720). 0: the largest scale that fits the
+  // desktop's work area, at most three times the desktop's own scale (PlaceFirstWindow).
+  int scale = 0;
   bool fullscreen = false;
   // Right or left Shift with the arrow and paging keys gives the keypad's digits, for
   // keyboards without a numeric keypad. Ctrl+F12 switches it in the window.
@@ -73,6 +74,8 @@ class SdlHost : public Host {
   std::optional<PointerEvent> TakePointer() override;
 
  private:
+  // Gives the hidden new window the size and place of PlaceFirstWindow.
+  void PlaceWindow();
   void HandleWindowKey(WindowKey key);
   // The emulated pixel under a window point, if the picture is there.
   std::optional<PointerEvent> ClickAt(int window_x, int window_y) const;
@@ -118,6 +121,7 @@ class SdlHost : public Host {
   // A click or wheel step not yet taken by the program; input behind it stays in SDL's queue.
   std::optional<PointerEvent> pointer_;
   bool fullscreen_ = false;
+  bool num_lock_ = false;  // the emulated keyboard's NumLock, as the title shows it
 
   uint32_t audio_device_ = 0;
   bool audio_failed_ = false;

@@ -141,14 +141,40 @@ TEST(CommandLine, RecoverIsAnOptionOfTheEditorAndDiscardRecoveryTakesOnlyTheData
     EXPECT_EQ(discard.options->command, CliCommand::DiscardRecovery);
   }
   EXPECT_EQ(Parse({"--discard-recovery", "--data=/d"}).options->data_dir, "/d");
+  EXPECT_FALSE(Parse({"--discard-recovery"}).options->yes);
+  EXPECT_TRUE(Parse({"--yes", "--discard-recovery"}).options->yes);
   for (const std::vector<std::string>& args : {std::vector<std::string>{"--discard-recovery", "--recover"},
-                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"}}) {
+                                               std::vector<std::string>{"--discard-recovery", "--scale", "2"},
+                                               std::vector<std::string>{"--headless", "--keys", "-", "--yes"}}) {
     const CommandLine refused = ParseCommandLine(args);
     EXPECT_FALSE(refused.options) << args[1];
     EXPECT_FALSE(refused.error.empty());
   }
   EXPECT_NE(UsageText().find("--recover"), std::string_view::npos);
   EXPECT_NE(UsageText().find("--discard-recovery"), std::string_view::npos);
+}
+
+TEST(CommandLine, VersionsAndRestoreVersionTakeADriveFileAndOnlyTheFolderOptions) {
+  const CommandLine list = Parse({"--versions", "a:krv-art.flt", "--data", "/d", "--drive", "B=/floppy"});
+  ASSERT_TRUE(list.options) << list.error;
+  EXPECT_EQ(list.options->command, CliCommand::ListVersions);
+  EXPECT_EQ(list.options->drive_file, "a:krv-art.flt");
+  EXPECT_EQ(list.options->data_dir, "/d");
+  const CommandLine restore = Parse({"--data=/d", "--restore-version", "3", "KRV-ART.FLT"});
+  ASSERT_TRUE(restore.options) << restore.error;
+  EXPECT_EQ(restore.options->command, CliCommand::RestoreVersion);
+  EXPECT_EQ(restore.options->version_number, 3);
+  EXPECT_EQ(restore.options->drive_file, "KRV-ART.FLT");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--versions"}, std::vector<std::string>{"--restore-version", "1"},
+        std::vector<std::string>{"--restore-version", "0", "A:X"}, std::vector<std::string>{"--restore-version", "x", "A:X"},
+        std::vector<std::string>{"--versions", "A:X", "--headless"}, std::vector<std::string>{"--versions", "A:X", "--keytest"},
+        std::vector<std::string>{"--restore-version", "1", "A:X", "--discard-recovery"}}) {
+    const CommandLine refused = ParseCommandLine(args);
+    EXPECT_FALSE(refused.options) << ::testing::PrintToString(args);
+    EXPECT_FALSE(refused.error.empty());
+  }
+  EXPECT_NE(UsageText().find("--restore-version N FILE"), std::string_view::npos);
 }
 
 TEST(CommandLine, DefaultDataFolderPrefersTheVariableThenHome) {

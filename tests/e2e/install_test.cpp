@@ -63,6 +63,9 @@ TEST_F(Install, PutsTheProgramAndItsDesktopFilesUnderThePrefix) {
   const fs::path desktop = Staged("share/applications/org.korvidex.korvidex.desktop");
   const Said desktop_check = Shell("desktop-file-validate \"$1\"", {desktop.string()});
   EXPECT_TRUE(desktop_check.ok && desktop_check.text.empty()) << desktop_check.text;
+  // The menu's right-click list offers to restore unsaved work.
+  EXPECT_NE(ReadFileText(desktop).find("[Desktop Action restore]\nName=Restore unsaved work\nExec=korvidex --recover\n"),
+            std::string::npos);
 
   const fs::path metainfo = Staged("share/metainfo/org.korvidex.korvidex.metainfo.xml");
   const Said metainfo_check = Shell("appstreamcli validate --no-net \"$1\"", {metainfo.string()});

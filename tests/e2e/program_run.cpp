@@ -8,6 +8,7 @@
 #include <iterator>
 
 #include "app/data_folder.h"
+#include "platform/versions.h"
 #include "program/driver.h"
 #include "assets/shipped_disk.h"
 #include "core/memory_image.h"
@@ -51,6 +52,7 @@ void ProgramRun::Wire() {
   const SetupResult prepared = PrepareDataFolder(data(), DriveFolder(data(), 'A'), ShippedFiles());
   if (!prepared.ok()) ADD_FAILURE() << prepared.reason();
   for (char letter = 'A'; letter <= 'D'; ++letter) machine_->drives.Map(letter, DriveFolder(data(), letter));
+  machine_->drives.KeepVersionsIn(VersionsFolder(data()));
   machine_->printer.SetDefaultSpoolFolder(SpoolFolder(data()).string());
 }
 

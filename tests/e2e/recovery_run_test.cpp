@@ -18,6 +18,7 @@
 
 #include "app/recovery_session.h"
 #include "e2e/program_run.h"
+#include "editor/status.h"
 #include "e2e/window_run.h"
 #include "e2e/x_session.h"
 #include "recovery/recovery_folder.h"
@@ -67,6 +68,13 @@ void ExpectRecovered(const fs::path& data, ProgramRun& reference) {
   EXPECT_EQ(restored.editor().document.HighestInstalledCode(), reference.editor().document.HighestInstalledCode());
   // The restored copy went; the work is now in the copy of the run that restored it.
   EXPECT_EQ(ListRecoveryCopies(RecoveryFolder(data)).size(), 1u);
+  // The title says for the run what came back: the drawings, and whether the user glyphs did.
+  const bool glyphs_changed = reference.editor().document.HighestInstalledCode() != kHighestInstalledStart;
+  const std::string title = StatusText(restored.editor());
+  EXPECT_TRUE(title.starts_with(glyphs_changed ? "restored drawing 1 (hlp), drawing 2 (hlp) and the user characters ("
+                                               : "restored drawing 1 (hlp) and drawing 2 (hlp), user characters "
+                                                 "unchanged ("))
+      << title;
 }
 
 struct HeadlessEnding {
@@ -225,7 +233,7 @@ TEST(RecoveryCommandLine, DiscardingLeavesAndNamesWhatIsNoCopyAndDropsTheRest) {
   EXPECT_NE(errors.find("work-0000000000001-0.krv in place: a folder"), std::string::npos) << errors;
   EXPECT_NE(errors.find("\\x1B]0;owned\\x07 in place: not a recovery copy"), std::string::npos) << errors;
   EXPECT_EQ(errors.find('\x1b'), std::string::npos) << "a raw escape reached the terminal";
-  EXPECT_NE(errors.find("(1 copies)"), std::string::npos) << errors;
+  EXPECT_NE(errors.find("(1 copy)"), std::string::npos) << errors;
 }
 
 // The window: the work typed, then one key more that the ending must not lose.

@@ -129,6 +129,22 @@ TEST_F(StatusTest, PublishesOnlyChangesAndASavedFileForThreeSeconds) {
   EXPECT_EQ(host.shown, (std::vector<std::string>{plain, "Saved A/KRV-ART.RCF | " + plain, plain}));
 }
 
+TEST_F(StatusTest, TheRunsNotesStandFirstFromStartUpOnAndOutliveEveryNotice) {
+  AddRunNote(*editor, "another run (process 7) uses this data folder");
+  AddRunNote(*editor, "restored drawing 1 (abc)");
+  const std::string notes = "another run (process 7) uses this data folder | restored drawing 1 (abc)";
+  PublishStatus(*editor);
+  PostNotice(*editor, "Saved A/KRV-ART.ABC");
+  PublishStatus(*editor);
+  editor->status.mode = StatusMode::Character;
+  host.SetClock(12 * 3600.0 + 3.0);
+  PublishStatus(*editor);
+  EXPECT_EQ(host.shown, (std::vector<std::string>{
+                            notes, notes + " | Saved A/KRV-ART.ABC",
+                            notes + " | drawing 1 hlp | col 18 row 11 | character | 128 " +
+                                SourceName("electronics.glyphs", 128)}));
+}
+
 TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {
   const TempFolder data;
   machine.drives.Map('B', data.path() / "missing");

@@ -95,6 +95,8 @@ export async function openPage(browser, url) {
   const errors = [];
   page.on("pageerror", (failure) => errors.push(String(failure)));
   page.errors = errors;
+  // A page with unsaved work asks before it is left; the tests leave it on purpose.
+  page.on("dialog", (dialog) => { if (dialog.type() === "beforeunload") dialog.accept(); });
   await page.setViewport({ width: 1100, height: 900 });
   await page.goto(url, { waitUntil: "load" });
   await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.pageReady,
