@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <memory>
+#include <thread>
 
 #include "recovery/recovery_folder.h"
 #include "support/editor_writes.h"
@@ -160,6 +162,9 @@ TEST(RecoveryCopies, TwoRunsOnOneFolderKeepTwoCopiesNeitherTouchesTheOthersAndTh
     one->document.SetCell(0, 1, 1, 1);
     other->document.SetCell(0, 1, 1, 2);
     ASSERT_TRUE(first.KeepNow(*one));
+    // Copies are ordered by the millisecond they were written in: let the second one
+    // be written in a later one, as the runs of two people would be.
+    for (const uint64_t written = NowMs(); NowMs() == written;) std::this_thread::sleep_for(std::chrono::milliseconds(1));
     ASSERT_TRUE(second.KeepNow(*other));
     first_copy = first.own_copy();
     second_copy = second.own_copy();
