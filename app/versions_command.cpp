@@ -127,6 +127,8 @@ int RestoreVersionCommand(const Options& options) {
   std::string kept_note;
   if (drives.LastWrite().version == DriveWrite::Version::Kept) {
     kept_note = "; what it held until now is kept as its newest earlier version";
+  } else if (drives.LastWrite().version == DriveWrite::Version::TooLarge) {
+    kept_note = "; what it held until now was too large to keep as a version";
   } else if (drives.LastWrite().version == DriveWrite::Version::NotKept) {
     kept_note = "; what it held until now could not be kept: " + ErrorWords(drives.LastWrite().version_code);
   }

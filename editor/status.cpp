@@ -53,6 +53,7 @@ WrittenFile DriveWriteFile(const DriveWrite& write) {
   if (write.code == 0) {
     std::string where = std::string(1, write.drive) + "/" + write.host_path.filename().string();
     if (write.version == DriveWrite::Version::Kept) where += ", earlier version kept";
+    if (write.version == DriveWrite::Version::TooLarge) where += ", its earlier version too large to keep";
     if (write.version == DriveWrite::Version::NotKept) {
       where += ", but its earlier version could not be kept: " + ErrorWords(write.version_code);
     }

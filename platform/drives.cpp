@@ -468,6 +468,10 @@ std::filesystem::path Drives::KeepVersion(char drive, std::string_view dos_name,
     kept = KeepFileVersion(folder, path, static_cast<uint64_t>(std::chrono::duration_cast<std::chrono::milliseconds>(
                                                                    std::chrono::system_clock::now().time_since_epoch())
                                                                    .count()));
+    if (kept.too_large) {
+      last_write_.version = DriveWrite::Version::TooLarge;
+      return {};
+    }
     if (kept.error != 0) code = CodeForErrno(kept.error, Access::Write);
   }
   if (code != 0) {

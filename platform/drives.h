@@ -39,8 +39,9 @@ struct DriveWrite {
   std::filesystem::path host_path;
   int code = 0;  // 0 when written, else the DosError code the write threw
   // Whether the file it replaced was kept as an earlier version: None for a new file (or
-  // where no versions are kept), else Kept, or NotKept with the code of what stopped it.
-  enum class Version : uint8_t { None, Kept, NotKept };
+  // where no versions are kept), else Kept, TooLarge for a file larger than all versions
+  // together may be, or NotKept with the code of what stopped it.
+  enum class Version : uint8_t { None, Kept, TooLarge, NotKept };
   Version version = Version::None;
   int version_code = 0;
 };

@@ -143,7 +143,7 @@ KeptVersion KeepFileVersion(const fs::path& folder, const fs::path& current, uin
   // other version and still not fit.
   if (static_cast<uint64_t>(file.st_size) > kVersionsBytes) {
     ::close(fd);
-    kept.error = EFBIG;
+    kept.too_large = true;
     return kept;
   }
   std::error_code failure;

@@ -34,6 +34,7 @@ std::vector<FileVersion> ListFileVersions(const std::filesystem::path& folder);
 struct KeptVersion {
   std::filesystem::path path;
   int error = 0;
+  bool too_large = false;  // larger than every version together may be: not kept, no failure
 };
 KeptVersion KeepFileVersion(const std::filesystem::path& folder, const std::filesystem::path& current,
                             uint64_t now_ms);

@@ -13,11 +13,14 @@
 #include "platform/headless_host.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "platform/versions.h"
 #include "support/test_support.h"
 #include "tools/source/glyph_source.h"
 
 namespace korvidex::testing {
 namespace {
+
+namespace fs = std::filesystem;
 
 // The name a glyph source gives `code`, so that these tests follow the sources as their
 // glyphs are renamed.
@@ -143,6 +146,19 @@ TEST_F(StatusTest, TheRunsNotesStandFirstFromStartUpOnAndOutliveEveryNotice) {
                             notes, notes + " | Saved A/KRV-ART.ABC",
                             notes + " | drawing 1 hlp | col 18 row 11 | character | 128 " +
                                 SourceName("electronics.glyphs", 128)}));
+}
+
+TEST_F(StatusTest, ASaveOverAFileTooLargeToKeepSaysSoAndNoFailure) {
+  const TempFolder data;
+  machine.drives.Map('A', data.path() / "A");
+  fs::create_directories(data.path() / "A");
+  machine.drives.KeepVersionsIn(data.path() / "VERSIONS");
+  machine.drives.WriteTextFile("A:KRV-ART.BIG", "x");
+  fs::resize_file(data.path() / "A" / "KRV-ART.BIG", kVersionsBytes + 1);
+  machine.drives.WriteTextFile("A:KRV-ART.BIG", "y");
+  PublishStatus(*editor);
+  ASSERT_EQ(host.shown.size(), 1U);
+  EXPECT_EQ(host.shown[0], "Saved A/KRV-ART.BIG, its earlier version too large to keep");
 }
 
 TEST_F(StatusTest, AFailedWriteNamesTheHostPath) {

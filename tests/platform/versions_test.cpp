@@ -152,6 +152,17 @@ INSTANTIATE_TEST_SUITE_P(
                       VersionFault{"BothDiskFull", 61, 61, DriveWrite::Version::None, "old", 0}),
     ParamName());
 
+TEST_F(DriveVersions, AFileLargerThanEveryVersionTogetherIsNotKeptAndSaysSoWithoutAFailure) {
+  drives.WriteTextFile("A:KRV-ART.BIG", "old");
+  // Sparse: as large as it says without taking the disk's room.
+  fs::resize_file(folder / "A" / "KRV-ART.BIG", kVersionsBytes + 1);
+  drives.WriteTextFile("A:KRV-ART.BIG", "new");
+  EXPECT_EQ(drives.LastWrite().code, 0);
+  EXPECT_EQ(drives.LastWrite().version, DriveWrite::Version::TooLarge);
+  EXPECT_EQ(ReadFileText(folder / "A" / "KRV-ART.BIG"), "new");
+  EXPECT_TRUE(Versions("KRV-ART.BIG").empty());
+}
+
 TEST_F(DriveVersions, AVersionFolderThatCannotBeMadeLeavesTheSaveDone) {
   drives.WriteTextFile("A:KRV-PRN.CDE", "old");
   WriteFileBytes(folder / "VERSIONS", Bytes("a file where the folder would go"));
