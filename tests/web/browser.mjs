@@ -20,6 +20,12 @@ const types = { ".html": "text/html", ".js": "text/javascript", ".css": "text/cs
                 ".png": "image/png", ".webmanifest": "application/manifest+json" };
 
 // Serves the site's folder on 127.0.0.1 at a free port; resolves to { url, close }.
+// The servers serveSite started and nobody closed yet: a case that fails before it closes its
+// own would otherwise keep the suite's process from ever ending.
+const openServers = new Set();
+
+export function closeOpenServers() { for (const close of [...openServers]) close(); }
+
 export function serveSite(folder = site) {
   const server = http.createServer((request, response) => {
     const name = decodeURIComponent(new URL(request.url, "http://127.0.0.1").pathname);
@@ -33,7 +39,8 @@ export function serveSite(folder = site) {
   });
   return new Promise((resolve) => {
     // Closing ends the connections kept open too, so that the site is really gone.
-    const close = () => { server.close(); server.closeAllConnections(); };
+    const close = () => { openServers.delete(close); server.close(); server.closeAllConnections(); };
+    openServers.add(close);
     server.listen(0, "127.0.0.1", () => resolve({ url: `http://127.0.0.1:${server.address().port}/`, close }));
   });
 }

@@ -414,7 +414,8 @@ test("a newer build is announced, and once it takes over its files replace the o
   await page.evaluate(() => navigator.serviceWorker.getRegistration().then((registration) => registration.update()));
   await page.waitForSelector("#update-notice:not([hidden])", { timeout: 20000 });
 
-  await page.click("#update-now");
+  // Taking over reloads the page; what is asked of it before then would meet a page going away.
+  await Promise.all([page.waitForNavigation({ waitUntil: "load", timeout: 20000 }), page.click("#update-now")]);
   await page.waitForFunction(async (old) => {
     const names = await caches.keys();
     return names.length === 1 && names[0] !== old && window.korvidex && window.korvidex.figures.frames > 0;
@@ -518,7 +519,7 @@ for (const browserKind of web.kinds) {
       downloads = web.temporaryFolder(`downloads-${kind}`);
       browser = await web.launchBrowser(profile, downloads, kind);
     });
-    after(async () => { if (browser) await browser.close(); });
+    after(async () => { web.closeOpenServers(); if (browser) await browser.close(); });
     for (const { name, run, firefox } of cases) if (browserKind === "chromium" || firefox) nodeTest(name, run);
   });
 }

@@ -24,7 +24,7 @@ before(async () => {
   native = path.join(web.temporaryFolder("export-native"), "data");
   web.nativeScreenshot(kStartUp, "export", native);
 });
-after(async () => { if (browser) await browser.close(); });
+after(async () => { web.closeOpenServers(); if (browser) await browser.close(); });
 
 function run(command, args) {
   const done = spawnSync(command, args, { encoding: "utf8" });

@@ -16,7 +16,7 @@ before(async () => {
   assert.ok(fs.existsSync(web.nativeBinary), `no native program at ${web.nativeBinary}`);
   browser = await web.launchBrowser(web.temporaryFolder("keeping-profile"));
 });
-after(async () => { if (browser) await browser.close(); });
+after(async () => { web.closeOpenServers(); if (browser) await browser.close(); });
 
 // A page of the site that does not wait for its first picture: one that waits for the drives
 // shows none.
