@@ -4,14 +4,17 @@
 // and the same browser: a bare page of the same size, style and viewport whose canvas is
 // drawn at once (and, for the idle figure, one whose canvas changes as often as the editor's).
 //
-//   node scripts/measure-web.mjs [SITE-FOLDER]
+//   node scripts/measure-web.mjs [SITE-FOLDER] [--first-frame]
+// --first-frame measures the first load and the first frame only.
 import fs from "node:fs";
 import path from "node:path";
 import zlib from "node:zlib";
 
 import * as web from "../tests/web/browser.mjs";
 
-const site = path.resolve(process.argv[2] || web.site);
+const options = process.argv.slice(2).filter((argument) => argument.startsWith("--"));
+const site = path.resolve(process.argv.slice(2).find((argument) => !argument.startsWith("--")) || web.site);
+const firstFrameOnly = options.includes("--first-frame");
 const sleep = (ms) => new Promise((resolve) => setTimeout(resolve, ms));
 const median = (values) => [...values].sort((a, b) => a - b)[Math.floor(values.length / 2)];
 const verdict = (ok) => (ok ? "met" : "NOT MET");
@@ -154,6 +157,7 @@ async function measure(kind) {
   const frameTarget = kind === "firefox" ? 2.5 : 2;
   console.log(`web ${kind} first frame: ${frame.editor.toFixed(1)} ms, ${ratio(frame.editor, frame.reference)} the bare page's ` +
               `${frame.reference.toFixed(1)} ms   target <= ${frameTarget}x: ${verdict(frame.editor <= frameTarget * frame.reference)}`);
+  if (firstFrameOnly) return;
 
   const framesDrawn = (page) => page.evaluate(() => (window.korvidex ? window.korvidex.figures.frames : 0));
   const editor = await idleCpu(kind, siteServer.url, async (page) => {

@@ -11,8 +11,8 @@
 // worker), status.js, dialog.js.
 import { fileNames, readFile } from "./drives.js";
 import { holdTheDrives, offerRecovery, programEnded, whenStartedAgain } from "./keeping.js";
-import { program, setModule } from "./program.js";
-import { beep, canvas, figures, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
+import { laterCodeFor, laterCodeNow, program, setModule } from "./program.js";
+import { beep, canvas, figures, firstPictureDrawn, focusScreen, showPicture, toggleFullscreen, downloadScreen } from "./screen.js";
 import { showDriveMessage, showStatus } from "./status.js";
 
 const arrowsAsKeypad = document.getElementById("arrows-as-keypad");
@@ -42,7 +42,8 @@ const page = {
 let filePanel = null;
 let versions = null;
 
-// The parts of the page that the first picture does not need.
+// The parts of the page that the first picture does not need; the page is ready once they
+// and the program's second part are in.
 async function loadTheRest() {
   const [panel, versionList] = await Promise.all([import("./file_panel.js"), import("./versions.js"), import("./print_pictures.js"),
                                                   import("./pointer.js"), import("./keypad.js"), import("./drawing_exports.js")]);
@@ -50,6 +51,7 @@ async function loadTheRest() {
   versions = versionList;
   panel.refreshFiles();
   (await import("./offline.js")).keepSiteOffline();
+  await laterCodeIn;
   window.korvidex.pageReady = true;
 }
 
@@ -69,21 +71,28 @@ window.korvidex = {
 };
 
 // The program starts once this tab holds the drives, and again after it has ended when the
-// page is asked to.
+// page is asked to. Its code's second part comes after the first picture (program.js).
+let laterCodeIn = null;
 function startProgram() {
-  KorvidexModule({
+  const options = {
     // The program's code, compiled since the head of the page was read.
     instantiateWasm(imports, receive) {
       window.korvidexWasm.then((compiled) => WebAssembly.instantiate(compiled, imports)).then((instance) => receive(instance))
         .catch((failure) => showStatus(`The program could not be started: ${failure}`));
       return {};
     },
+    // A call into the second part before it came in.
+    loadSplitModule: () => laterCodeNow(options),
     korvidexPage: page,
     korvidexDrivesHeld: holdTheDrives(),
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-  }).then((instance) => {
+  };
+  const started = KorvidexModule(options);
+  laterCodeIn = Promise.all([started, firstPictureDrawn]).then(([instance]) => laterCodeFor(instance))
+    .catch((failure) => showStatus(`The program could not be started: ${failure}`));
+  started.then((instance) => {
     setModule(instance);
     return filePanel ? filePanel.refreshFiles() : loadTheRest();
   });

@@ -11,6 +11,9 @@ const focusHint = document.getElementById("focus-hint");
 // Figures the measurements read: when the first picture was drawn, how many were drawn, and
 // for each drawn picture that followed a key the time from the key to the drawing.
 export const figures = { firstFrameMs: null, frames: 0, keyToFrameMs: [] };
+let firstDrawn;
+// Resolves once the first picture is on the canvas.
+export const firstPictureDrawn = new Promise((resolve) => { firstDrawn = resolve; });
 let pendingKeyTime = null;
 canvas.addEventListener("keydown", (event) => { if (pendingKeyTime === null) pendingKeyTime = event.timeStamp; }, true);
 
@@ -37,7 +40,10 @@ function drawPicture() {
   }
   const pixels = new Uint8ClampedArray(module.HEAPU8.buffer, pointer, width * height * 4);
   context.putImageData(new ImageData(pixels, width, height), 0, 0, changed.x, changed.y, changed.width, changed.height);
-  if (figures.firstFrameMs === null) figures.firstFrameMs = performance.now();
+  if (figures.firstFrameMs === null) {
+    figures.firstFrameMs = performance.now();
+    firstDrawn();
+  }
   figures.frames += 1;
   if (pendingKeyTime !== null) {
     figures.keyToFrameMs.push(performance.now() - pendingKeyTime);
