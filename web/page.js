@@ -73,6 +73,8 @@ window.korvidex = {
 // The program starts once this tab holds the drives, and again after it has ended when the
 // page is asked to. Its code's second part comes after the first picture (program.js).
 let laterCodeIn = null;
+// What the head of the page read from the browser's storage: for the first start only.
+let earlyDrives = window.korvidexEarlyDrives;
 function startProgram() {
   const options = {
     // The program's code, compiled since the head of the page was read.
@@ -85,10 +87,12 @@ function startProgram() {
     loadSplitModule: () => laterCodeNow(options),
     korvidexPage: page,
     korvidexDrivesHeld: holdTheDrives(),
+    korvidexEarlyDrives: earlyDrives,
     canvas,
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
   };
+  earlyDrives = null;
   const started = KorvidexModule(options);
   laterCodeIn = Promise.all([started, firstPictureDrawn]).then(([instance]) => laterCodeFor(instance))
     .catch((failure) => showStatus(`The program could not be started: ${failure}`));

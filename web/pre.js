@@ -137,16 +137,29 @@ Module["preRun"].push(function () {
     Module["korvidexSyncDrives"]();
   };
 
-  // The data folder is loaded only once this tab holds the drives (the page decides).
+  // The data folder is loaded only once this tab holds the drives (the page decides). The
+  // page's head may have read the storage already, under the drives' lock (index.html): its
+  // entries go in as emscripten's own load puts them, parents before what they hold.
   addRunDependency("korvidex-drives");
   const held = Module["korvidexDrivesHeld"] || Promise.resolve();
-  held.then(() => {
-    FS.syncfs(true, (failure) => {
-      if (failure) drives.failure = String(failure);
-      // What the load itself wrote is in the storage already.
-      drives.changed.clear();
-      drives.dirty = false;
-      removeRunDependency("korvidex-drives");
-    });
+  const loaded = (failure) => {
+    if (failure) drives.failure = String(failure);
+    // What the load itself wrote is in the storage already.
+    drives.changed.clear();
+    drives.dirty = false;
+    removeRunDependency("korvidex-drives");
+  };
+  Promise.all([held, Module["korvidexEarlyDrives"]]).then(([, early]) => {
+    if (!early || !early.entries || early.version !== IDBFS.DB_VERSION || early.store !== IDBFS.DB_STORE_NAME) {
+      FS.syncfs(true, loaded);
+      return;
+    }
+    IDBFS.dbs[dataFolder] = early.db;
+    let failure = null;
+    const { paths, values } = early.entries;
+    for (let i = 0; i < paths.length && failure === null; ++i) {
+      IDBFS.storeLocalEntry(paths[i], values[i], (error) => { failure = error || null; });
+    }
+    loaded(failure);
   });
 });

@@ -26,12 +26,23 @@ function requestLock(ifAvailable) {
 
 export function holds() { return release !== null || !("locks" in navigator); }
 
+// The head of the page asks for the lock at once (index.html); when it was given, it is this
+// module's to hold and let go from then on.
+let earlyLock = window.korvidexEarlyDrives || null;
+async function takeEarlyLock() {
+  const early = earlyLock && await earlyLock;
+  earlyLock = null;
+  if (!early) return false;
+  release = early.letGo;
+  return true;
+}
+
 // Resolves once this tab holds the drives. When another tab holds them, `elsewhere()` is
 // called first (to say so and offer to take them over); the drives come when that tab lets
 // go, because it was asked to or because it closed.
 export async function holdDrives(elsewhere) {
   if (!("locks" in navigator) || release !== null) return;
-  if (await requestLock(true)) return;
+  if (await takeEarlyLock() || await requestLock(true)) return;
   elsewhere();
   await requestLock(false);
 }

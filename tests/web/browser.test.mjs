@@ -492,7 +492,7 @@ test("without a touch screen the Keypad button shows and hides the keypad", asyn
 });
 
 // What the page fetched and when, from the browser's own record.
-both("the program is fetched from the first moment, and the zip library only when a .zip is asked for", async () => {
+both("the program is fetched from the first moment, its second part after the first picture, and the zip library only when a .zip is asked for", async () => {
   const page = await freshPage();
   const fetched = () => page.evaluate(() => performance.getEntriesByType("resource").map((entry) => ({
     name: new URL(entry.name).pathname.slice(1), start: entry.startTime, initiator: entry.initiatorType })));
@@ -501,11 +501,38 @@ both("the program is fetched from the first moment, and the zip library only whe
   const pageScript = first.find((entry) => entry.name === "page.js");
   assert.ok(wasm && pageScript, `the program and the page's script were fetched: ${JSON.stringify(first)}`);
   assert.equal(wasm.initiator, "link", "the program is fetched by the preload in the head, not after the scripts ran");
+  const secondPart = first.find((entry) => entry.name === "korvidex.deferred.wasm");
+  const firstFrameMs = await page.evaluate(() => window.korvidex.figures.firstFrameMs);
+  assert.ok(secondPart && secondPart.start >= firstFrameMs, `the second part once the first picture was drawn (${firstFrameMs} ms): ${JSON.stringify(secondPart)}`);
   assert.ok(!first.some((entry) => entry.name === "fflate.js"), "no zip library before a .zip is asked for");
   fs.rmSync(path.join(downloads, "korvidex-drive-A.zip"), { force: true });
   await page.click("#download-zip");
   await web.downloaded(downloads, "korvidex-drive-A.zip");
   assert.ok((await fetched()).some((entry) => entry.name === "fflate.js"), "the zip library once a .zip was asked for");
+  await closePage(page);
+});
+
+// The page's own fetch of the program's second part is held back: the keys that need it
+// fetch it at once, and the editor still shows what the native program shows.
+test("keys that need the program's second part before it came in fetch it at once", async () => {
+  const server = await web.serveSite();
+  const page = await browser.newPage();
+  page.errors = [];
+  page.on("pageerror", (failure) => page.errors.push(String(failure)));
+  page.server = server;
+  await page.setRequestInterception(true);
+  let held = 0;
+  page.on("request", (request) => {
+    if (request.url().endsWith("/korvidex.deferred.wasm") && held++ === 0) return;  // never answered
+    request.continue();
+  });
+  await page.setViewport({ width: 1100, height: 900 });
+  await page.goto(server.url, { waitUntil: "load" });
+  await page.waitForFunction(() => window.korvidex && window.korvidex.figures.frames > 0 && window.korvidex.module, { polling: 20 });
+  await page.focus("#screen");
+  await web.sendKeys(page, kStartUp);
+  await assertShowsBothPhases(page, kStartUp, "editor");
+  assert.equal(held, 2, "the page's fetch was held and the keys fetched the second part themselves");
   await closePage(page);
 });
 
