@@ -214,28 +214,33 @@ void WebHost::Present(const Screen& screen) {
   // unchanged (the blink puts the same cell again and again) shows nothing.
   if (!changes_.Take(screen)) return;
   const int width = screen.Width();
-  const int pixels_per_byte = 8 / screen.BitsPerPixel();
-  picture_.resize(static_cast<size_t>(width) * kScreenHeight * 4);
+  const int bits = screen.BitsPerPixel();
+  const int pixels_per_byte = 8 / bits;
+  const int mask = (1 << bits) - 1;
   std::array<Rgb, 4> colours{};
   for (int attribute = 0; attribute < 4; ++attribute) colours[attribute] = DisplayColour(screen.PaletteColour(attribute));
   int first_row = kScreenHeight, end_row = 0, first_byte = kBytesPerRow, end_byte = 0;
   for (int y = 0; y < kScreenHeight; ++y) {
     const ByteSpan& span = changes_.Row(y);
     if (span.Empty()) continue;
-    uint8_t* out = picture_.data() + (static_cast<size_t>(y) * width + static_cast<size_t>(span.first * pixels_per_byte)) * 4;
-    for (int x = span.first * pixels_per_byte; x < span.end * pixels_per_byte; ++x) {
-      const Rgb colour = colours[static_cast<size_t>(screen.Pixel(x, y))];
-      *out++ = colour.r;
-      *out++ = colour.g;
-      *out++ = colour.b;
-      *out++ = 255;
+    // Each byte of video memory holds its pixels from the left, the first in the top bits.
+    const uint8_t* in = screen.Video().data() + y * kBytesPerRow + span.first;
+    uint8_t* out = picture_.get() + (static_cast<size_t>(y) * width + static_cast<size_t>(span.first * pixels_per_byte)) * 4;
+    for (int byte = span.first; byte < span.end; ++byte, ++in) {
+      for (int shift = 8 - bits; shift >= 0; shift -= bits) {
+        const Rgb colour = colours[static_cast<size_t>((*in >> shift) & mask)];
+        *out++ = colour.r;
+        *out++ = colour.g;
+        *out++ = colour.b;
+        *out++ = 255;
+      }
     }
     first_row = std::min(first_row, y);
     end_row = y + 1;
     first_byte = std::min(first_byte, span.first);
     end_byte = std::max(end_byte, span.end);
   }
-  ShowPicture(picture_.data(), width, kScreenHeight, first_byte * pixels_per_byte, first_row,
+  ShowPicture(picture_.get(), width, kScreenHeight, first_byte * pixels_per_byte, first_row,
               (end_byte - first_byte) * pixels_per_byte, end_row - first_row);
 }
 

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <variant>
@@ -81,8 +82,10 @@ class WebHost : public Host {
   int screen_width_ = kScreenSourceWidth;
   bool left_shift_held_ = false;
   bool right_shift_held_ = false;
-  // The canvas's picture, RGBA, row after row; handed to the page with the part that changed.
-  std::vector<uint8_t> picture_;
+  // The canvas's picture, RGBA, row after row, as large as the widest screen's; handed to the
+  // page with the part that changed. Its bytes are left as they come: the first picture, and
+  // the first after a change of mode, draws all of it.
+  std::unique_ptr<uint8_t[]> picture_{new uint8_t[static_cast<size_t>(kScreenSourceWidth) * kScreenHeight * 4]};
   ScreenChanges changes_;
   uint64_t shown_generation_ = 0;
   bool presented_any_ = false;
