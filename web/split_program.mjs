@@ -26,7 +26,8 @@ for (const name of fs.readdirSync(source)) {
 for (const name of ["korvidex.js", "korvidex.wasm"]) fs.copyFileSync(path.join(site, name), path.join(folder, name));
 
 const server = await web.serveSite(folder);
-const browser = await web.launchBrowser(web.temporaryFolder("split-profile"));
+const browserProfile = web.temporaryFolder("split-profile");
+const browser = await web.launchBrowser(browserProfile);
 let profile;
 try {
   const page = await browser.newPage();
@@ -58,4 +59,4 @@ const split = spawnSync("wasm-split", ["--enable-mutable-globals", "--enable-sig
                         { stdio: ["ignore", "ignore", "inherit"] });
 if (split.status !== 0) throw new Error(`wasm-split failed (${split.status})`);
 fs.rmSync(program);
-fs.rmSync(folder, { recursive: true, force: true });
+for (const made of [folder, browserProfile]) fs.rmSync(made, { recursive: true, force: true });
