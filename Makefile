@@ -45,11 +45,11 @@ run: deps
 
 test: build web
 	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS) --timeout 600
-	@bash scripts/fuzz $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 	@JOBS=$(JOBS) bash scripts/sanitize-test
 
 fuzz: deps
-	@bash scripts/fuzz $(FUZZ_SECONDS)
+	@JOBS=$(JOBS) bash scripts/fuzz $(FUZZ_SECONDS)
 
 sanitize: deps
 	@JOBS=$(JOBS) bash scripts/sanitize-test

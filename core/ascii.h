@@ -2,6 +2,7 @@
 
 #include <cstddef>
 #include <string_view>
+#include <vector>
 
 namespace korvidex {
 
@@ -23,6 +24,20 @@ constexpr bool StartsWithIgnoringCase(std::string_view text, std::string_view pr
 
 constexpr bool EndsWithIgnoringCase(std::string_view text, std::string_view suffix) {
   return text.size() >= suffix.size() && EqualsIgnoringCase(text.substr(text.size() - suffix.size()), suffix);
+}
+
+// The words of a line of text: the runs of characters between blanks, tabs and carriage returns.
+inline std::vector<std::string_view> SplitWords(std::string_view text) {
+  const auto is_gap = [](char ch) { return ch == ' ' || ch == '\t' || ch == '\r'; };
+  std::vector<std::string_view> words;
+  size_t i = 0;
+  while (i < text.size()) {
+    while (i < text.size() && is_gap(text[i])) ++i;
+    const size_t start = i;
+    while (i < text.size() && !is_gap(text[i])) ++i;
+    if (i > start) words.push_back(text.substr(start, i - start));
+  }
+  return words;
 }
 
 }  // namespace korvidex

@@ -6,6 +6,8 @@
 #include <span>
 #include <vector>
 
+#include "core/ascii.h"
+
 namespace korvidex {
 
 namespace {
@@ -18,18 +20,6 @@ std::optional<Side> ParseSide(std::string_view word) {
   for (const Side side : kAllSides)
     if (kSideNames[static_cast<size_t>(side)] == word) return side;
   return std::nullopt;
-}
-
-std::vector<std::string_view> SplitWords(std::string_view text) {
-  std::vector<std::string_view> words;
-  size_t i = 0;
-  while (i < text.size()) {
-    while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\r')) ++i;
-    const size_t start = i;
-    while (i < text.size() && text[i] != ' ' && text[i] != '\t' && text[i] != '\r') ++i;
-    if (i > start) words.push_back(text.substr(start, i - start));
-  }
-  return words;
 }
 
 bool SetName(ShortName& name, std::string_view text, std::string& error) {

@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <array>
-#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <optional>
@@ -27,21 +26,9 @@ int RenderPrint(std::vector<std::string> arguments) {
   return RunRenderPrintCommand(static_cast<int>(argv.size()), argv.data());
 }
 
-// The standard output of a shell command line (the poppler tools).
-std::string Output(const std::string& command) {
-  std::string text;
-  std::FILE* pipe = ::popen(command.c_str(), "r");
-  if (pipe == nullptr) return text;
-  std::array<char, 4096> chunk{};
-  size_t got = 0;
-  while ((got = std::fread(chunk.data(), 1, chunk.size(), pipe)) > 0) text.append(chunk.data(), got);
-  ::pclose(pipe);
-  return text;
-}
-
 // The value of one "Name: value" line of pdfinfo.
 std::string PdfInfo(const fs::path& pdf, const std::string& name) {
-  const std::string info = Output("pdfinfo '" + pdf.string() + "' 2>&1");
+  const std::string info = CommandOutput("pdfinfo '" + pdf.string() + "' 2>&1");
   const size_t at = info.find("\n" + name + ":");
   if (at == std::string::npos) return "(no " + name + " in: " + info + ")";
   size_t start = info.find_first_not_of(' ', at + name.size() + 2);
@@ -185,7 +172,7 @@ TEST_P(SheetBits, AreTheFewestForTheShadesAndShowEveryPixel) {
   }, error)) << error;
   WriteFileBytes(folder / "sheet.pdf", pdf);
 
-  const std::string images = Output("pdfimages -list '" + (folder / "sheet.pdf").string() + "' 2>&1");
+  const std::string images = CommandOutput("pdfimages -list '" + (folder / "sheet.pdf").string() + "' 2>&1");
   const int bits = shades <= 2 ? 1 : shades <= 4 ? 2 : shades <= 16 ? 4 : 8;
   // "page num type width height color comp bpc ...": one image, indexed, `bits` a pixel.
   std::istringstream lines(images);

@@ -27,18 +27,8 @@ function test(name, run) { cases.push({ name, run, firefox: false }); }
 function both(name, run) { cases.push({ name, run, firefox: true }); }
 
 // Each test serves the site at a port of its own: a new origin, so new drives.
-async function freshPage() {
-  const server = await web.serveSite();
-  const page = await web.openPage(browser, server.url);
-  page.server = server;
-  return page;
-}
-
-async function closePage(page) {
-  assert.deepEqual(page.errors, [], "no script errors in the page");
-  await page.close();
-  page.server.close();
-}
+const freshPage = () => web.freshPage(browser);
+const closePage = web.closePage;
 
 async function assertShowsBothPhases(page, keys, name) {
   const references = await web.blinkReferences(page, keys, name);

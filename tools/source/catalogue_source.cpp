@@ -15,7 +15,6 @@ using source_text::ParseInt;
 using source_text::SourceLine;
 using source_text::StripComment;
 using source_text::Trim;
-using source_text::Words;
 
 using Grid = std::vector<std::vector<int>>;
 
@@ -166,8 +165,8 @@ bool CompileCatalogueSource(std::string_view text, const CompiledGlyphSet& glyph
   for (size_t i = 0; i < lines.size(); ++i) {
     const SourceLine& line = lines[i];
     // A key line names its character before any comment, so "#" can be a key too.
-    std::vector<std::string_view> words = Words(line.text);
-    if (words.empty() || words[0] != "key") words = Words(StripComment(line.text));
+    std::vector<std::string_view> words = SplitWords(line.text);
+    if (words.empty() || words[0] != "key") words = SplitWords(StripComment(line.text));
     if (words.empty()) continue;
     if (words[0] == "title") {
       title = std::string(Trim(Trim(StripComment(line.text)).substr(5)));

@@ -14,7 +14,6 @@ using source_text::ParseInt;
 using source_text::SourceLine;
 using source_text::StripComment;
 using source_text::Trim;
-using source_text::Words;
 
 // The row and columns where saving a drawing stamps its name.
 constexpr int kStampRow = 77;
@@ -29,9 +28,9 @@ class DrawingCompiler {
     for (size_t i = 0; i < lines.size(); ++i) {
       const SourceLine& line = lines[i];
       const std::string_view content = StripComment(line.text);
-      std::vector<std::string_view> words = Words(content);
+      std::vector<std::string_view> words = SplitWords(content);
       // A key line names its character before any comment, so "#" can be a key too.
-      const std::vector<std::string_view> raw_words = Words(line.text);
+      const std::vector<std::string_view> raw_words = SplitWords(line.text);
       if (!raw_words.empty() && raw_words[0] == "key") {
         words = raw_words;
         if (words.size() > 3 && words[3][0] == '#') words.resize(3);
@@ -110,7 +109,7 @@ class DrawingCompiler {
   }
 
   bool Text(int line, std::string_view content) {
-    const std::vector<std::string_view> words = Words(content);
+    const std::vector<std::string_view> words = SplitWords(content);
     int row = 0, column = 0;
     if (words.size() < 4 || !Position(line, words[1], words[2], row, column)) return Fail(line, "expected \"text ROW COLUMN \"TEXT\"\"");
     const size_t open = content.find('"');
@@ -133,7 +132,7 @@ class DrawingCompiler {
 
   bool Grid(const std::vector<SourceLine>& lines, size_t& i) {
     const SourceLine& header = lines[i];
-    const std::vector<std::string_view> words = Words(StripComment(header.text));
+    const std::vector<std::string_view> words = SplitWords(StripComment(header.text));
     int row = 0, column = 0;
     if (words.size() != 3 || !Position(header.number, words[1], words[2], row, column))
       return Fail(header.number, "expected \"grid ROW COLUMN\"");
@@ -142,7 +141,7 @@ class DrawingCompiler {
       // Grid lines are taken as they stand: a "#" in them is a cell.
       const std::string_view raw = Trim(line.text);
       if (raw.empty()) continue;
-      if (Words(StripComment(raw)).size() == 1 && Words(StripComment(raw))[0] == "end") return true;
+      if (SplitWords(StripComment(raw)).size() == 1 && SplitWords(StripComment(raw))[0] == "end") return true;
       if (raw[0] != '|') return Fail(line.number, "grid lines start with \"|\"; \"end\" closes the grid");
       const std::string_view cells = raw.substr(1);
       for (size_t k = 0; k < cells.size(); ++k) {

@@ -14,7 +14,6 @@ using source_text::ParseInt;
 using source_text::SourceLine;
 using source_text::StripComment;
 using source_text::Trim;
-using source_text::Words;
 
 bool Fail(SourceError& error, int line, std::string message) {
   error = {line, std::move(message)};
@@ -126,7 +125,7 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
   size_t i = 0;
   while (i < lines.size()) {
     const SourceLine& line = lines[i++];
-    const std::vector<std::string_view> words = Words(StripComment(line.text));
+    const std::vector<std::string_view> words = SplitWords(StripComment(line.text));
     if (words.empty()) continue;
     if (words[0] == "set") {
       if (seen_glyph) return Fail(error, line.number, "\"set\" must come before the first glyph");
@@ -167,7 +166,7 @@ bool CompileGlyphSource(std::string_view text, CompiledGlyphSet& result, SourceE
       last_line = row_line.number;
       const std::string_view row_text = Trim(StripComment(row_line.text));
       if (row_text.empty()) continue;
-      if (rows == 0 && IsLeadClassWord(Words(row_text)[0])) {
+      if (rows == 0 && IsLeadClassWord(SplitWords(row_text)[0])) {
         if (result.kind == GlyphSetKind::User)
           return Fail(error, row_line.number, "user glyphs carry no lead data");
         if (result.leads.contains(code))
