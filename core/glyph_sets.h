@@ -7,6 +7,8 @@
 #include <span>
 #include <utility>
 
+#include "core/zeroed_table.h"
+
 namespace korvidex {
 
 using GlyphCode = int16_t;
@@ -35,13 +37,14 @@ enum class GlyphSetId : uint8_t { Main, User };
 // One set of 4096 glyphs: the main set (codes 0..4095) or the user set (4096..8191), named
 // by their codes. It is kept twice: row-major, as its character file holds it, and
 // cell-major, each code's eight rows side by side, which is what drawing a cell reads.
-// Every change goes through the methods below, which keep both forms in step.
+// Every change goes through the methods below, which keep both forms in step. Both live in
+// zeroed tables, so a set that is never loaded touches no page of its storage.
 class GlyphSet {
  public:
   explicit GlyphSet(GlyphSetId id) : first_code_(id == GlyphSetId::Main ? 0 : kFirstUserCode) {}
 
   bool Holds(int code) const { return code >= first_code_ && code < first_code_ + kGlyphsPerSet; }
-  uint16_t Row(int code, int row) const { return cells_[CellIndex(code) + row]; }
+  uint16_t Row(int code, int row) const { return Cells()[CellIndex(code) + row]; }
   GlyphImage Image(int code) const {
     GlyphImage image;
     const uint16_t* rows = CellPicture(code);
@@ -49,18 +52,21 @@ class GlyphSet {
     return image;
   }
   // The eight row words of a code of this set, one after the other.
-  const uint16_t* CellPicture(int code) const { return &cells_[CellIndex(code)]; }
+  const uint16_t* CellPicture(int code) const { return &Cells()[CellIndex(code)]; }
 
   void SetRow(int code, int row, uint16_t word) {
-    rows_[row * kGlyphsPerSet + code - first_code_] = word;
-    cells_[CellIndex(code) + row] = word;
+    rows_[0][row * kGlyphsPerSet + code - first_code_] = word;
+    cells_[0][CellIndex(code) + row] = word;
   }
   void SetImage(int code, const GlyphImage& image) {
     for (int row = 0; row < kGlyphRows; ++row) SetRow(code, row, image[row]);
   }
 
   // The set as its character file holds it.
-  const GlyphSetStorage& Storage() const { return rows_; }
+  const GlyphSetStorage& Storage() const { return rows_[0]; }
+  // Whether every glyph is known to be blank: nothing has written the set since it was made
+  // or cleared.
+  bool Blank() const { return rows_.Blank(); }
 
   // Hands the row-major storage to `load` (a whole-set load: a character file read into it,
   // a fill) and brings the cell pictures in step afterwards, also when `load` throws after
@@ -71,12 +77,12 @@ class GlyphSet {
       GlyphSet& set;
       ~Resync() { set.SyncCells(); }
     } resync{*this};
-    return load(std::span<uint16_t, kSetWords>(rows_));
+    return load(std::span<uint16_t, kSetWords>(rows_[0]));
   }
   // Every glyph blank, as before anything is loaded.
   void Clear() {
-    rows_.fill(0);
-    cells_.fill(0);
+    rows_.Clear();
+    cells_.Clear();
   }
   void LoadSet(std::span<const uint16_t, kSetWords> words) {
     LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
@@ -90,15 +96,18 @@ class GlyphSet {
     assert(Holds(code));
     return (code - first_code_) * kGlyphRows;
   }
+  const GlyphSetStorage& Cells() const { return cells_[0]; }
   void SyncCells() {
+    const GlyphSetStorage& rows = rows_[0];
+    GlyphSetStorage& cells = cells_[0];
     for (int code = 0; code < kGlyphsPerSet; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) cells_[code * kGlyphRows + row] = rows_[row * kGlyphsPerSet + code];
+      for (int row = 0; row < kGlyphRows; ++row) cells[code * kGlyphRows + row] = rows[row * kGlyphsPerSet + code];
     }
   }
 
   int first_code_;
-  GlyphSetStorage rows_{};
-  std::array<uint16_t, kSetWords> cells_{};  // code first + c, row r at 8 c + r
+  ZeroedTable<GlyphSetStorage, 1> rows_;
+  ZeroedTable<GlyphSetStorage, 1> cells_;  // code first + c, row r at 8 c + r
 };
 
 // Glyph lookup over a main set and a user set kept elsewhere: a code below 4096 takes its
