@@ -38,7 +38,7 @@ enum class GlyphSetId : uint8_t { Main, User };
 // by their codes. It is kept twice: row-major, as its character file holds it, and
 // cell-major, each code's eight rows side by side, which is what drawing a cell reads.
 // Every change goes through the methods below, which keep both forms in step. Both live in
-// zeroed tables, so a set that is never loaded touches no page of its storage.
+// one zeroed table, so a set that is never loaded touches no page of its storage.
 class GlyphSet {
  public:
   explicit GlyphSet(GlyphSetId id) : first_code_(id == GlyphSetId::Main ? 0 : kFirstUserCode) {}
@@ -55,18 +55,18 @@ class GlyphSet {
   const uint16_t* CellPicture(int code) const { return &Cells()[CellIndex(code)]; }
 
   void SetRow(int code, int row, uint16_t word) {
-    rows_[0][row * kGlyphsPerSet + code - first_code_] = word;
-    cells_[0][CellIndex(code) + row] = word;
+    forms_[kRows][row * kGlyphsPerSet + code - first_code_] = word;
+    forms_[kCells][CellIndex(code) + row] = word;
   }
   void SetImage(int code, const GlyphImage& image) {
     for (int row = 0; row < kGlyphRows; ++row) SetRow(code, row, image[row]);
   }
 
   // The set as its character file holds it.
-  const GlyphSetStorage& Storage() const { return rows_[0]; }
+  const GlyphSetStorage& Storage() const { return forms_[kRows]; }
   // Whether every glyph is known to be blank: nothing has written the set since it was made
   // or cleared.
-  bool Blank() const { return rows_.Blank(); }
+  bool Blank() const { return forms_.Blank(); }
 
   // Hands the row-major storage to `load` (a whole-set load: a character file read into it,
   // a fill) and brings the cell pictures in step afterwards, also when `load` throws after
@@ -77,37 +77,38 @@ class GlyphSet {
       GlyphSet& set;
       ~Resync() { set.SyncCells(); }
     } resync{*this};
-    return load(std::span<uint16_t, kSetWords>(rows_[0]));
+    return load(std::span<uint16_t, kSetWords>(forms_[kRows]));
   }
   // Every glyph blank, as before anything is loaded.
-  void Clear() {
-    rows_.Clear();
-    cells_.Clear();
-  }
+  void Clear() { forms_.Clear(); }
   void LoadSet(std::span<const uint16_t, kSetWords> words) {
     LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }
 
   // Two sets are the same when their glyphs are (the cell pictures follow them).
-  friend bool operator==(const GlyphSet& a, const GlyphSet& b) { return a.rows_ == b.rows_; }
+  friend bool operator==(const GlyphSet& a, const GlyphSet& b) {
+    return (a.Blank() && b.Blank()) || a.Storage() == b.Storage();
+  }
 
  private:
   int CellIndex(int code) const {
     assert(Holds(code));
     return (code - first_code_) * kGlyphRows;
   }
-  const GlyphSetStorage& Cells() const { return cells_[0]; }
+  static constexpr size_t kRows = 0;
+  static constexpr size_t kCells = 1;  // code first + c, row r at 8 c + r
+
+  const GlyphSetStorage& Cells() const { return forms_[kCells]; }
   void SyncCells() {
-    const GlyphSetStorage& rows = rows_[0];
-    GlyphSetStorage& cells = cells_[0];
+    const GlyphSetStorage& rows = forms_[kRows];
+    GlyphSetStorage& cells = forms_[kCells];
     for (int code = 0; code < kGlyphsPerSet; ++code) {
       for (int row = 0; row < kGlyphRows; ++row) cells[code * kGlyphRows + row] = rows[row * kGlyphsPerSet + code];
     }
   }
 
   int first_code_;
-  ZeroedTable<GlyphSetStorage, 1> rows_;
-  ZeroedTable<GlyphSetStorage, 1> cells_;  // code first + c, row r at 8 c + r
+  ZeroedTable<GlyphSetStorage, 2> forms_;  // the row-major form, then the cell-major one
 };
 
 // Glyph lookup over a main set and a user set kept elsewhere: a code below 4096 takes its
