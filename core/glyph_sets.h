@@ -4,6 +4,7 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
 
@@ -39,9 +40,15 @@ enum class GlyphSetId : uint8_t { Main, User };
 // cell-major, each code's eight rows side by side, which is what drawing a cell reads.
 // Every change goes through the methods below, which keep both forms in step. Both live in
 // one zeroed table, so a set that is never loaded touches no page of its storage.
+//
+// Copies of a set share its table until one of them writes: the undo history and the
+// recovery copy take whole copies of the document, and its user set rarely changes after.
 class GlyphSet {
  public:
   explicit GlyphSet(GlyphSetId id) : first_code_(id == GlyphSetId::Main ? 0 : kFirstUserCode) {}
+  // No move: a set moved from would have no table; a copy costs no more.
+  GlyphSet(const GlyphSet&) = default;
+  GlyphSet& operator=(const GlyphSet&) = default;
 
   bool Holds(int code) const { return code >= first_code_ && code < first_code_ + kGlyphsPerSet; }
   uint16_t Row(int code, int row) const { return Cells()[CellIndex(code) + row]; }
@@ -55,18 +62,19 @@ class GlyphSet {
   const uint16_t* CellPicture(int code) const { return &Cells()[CellIndex(code)]; }
 
   void SetRow(int code, int row, uint16_t word) {
-    forms_[kRows][row * kGlyphsPerSet + code - first_code_] = word;
-    forms_[kCells][CellIndex(code) + row] = word;
+    Forms& forms = Own();
+    forms[kRows][row * kGlyphsPerSet + code - first_code_] = word;
+    forms[kCells][CellIndex(code) + row] = word;
   }
   void SetImage(int code, const GlyphImage& image) {
     for (int row = 0; row < kGlyphRows; ++row) SetRow(code, row, image[row]);
   }
 
   // The set as its character file holds it.
-  const GlyphSetStorage& Storage() const { return forms_[kRows]; }
+  const GlyphSetStorage& Storage() const { return Table()[kRows]; }
   // Whether every glyph is known to be blank: nothing has written the set since it was made
   // or cleared.
-  bool Blank() const { return forms_.Blank(); }
+  bool Blank() const { return Table().Blank(); }
 
   // Hands the row-major storage to `load` (a whole-set load: a character file read into it,
   // a fill) and brings the cell pictures in step afterwards, also when `load` throws after
@@ -77,17 +85,23 @@ class GlyphSet {
       GlyphSet& set;
       ~Resync() { set.SyncCells(); }
     } resync{*this};
-    return load(std::span<uint16_t, kSetWords>(forms_[kRows]));
+    return load(std::span<uint16_t, kSetWords>(Own()[kRows]));
   }
   // Every glyph blank, as before anything is loaded.
-  void Clear() { forms_.Clear(); }
+  void Clear() {
+    if (forms_.use_count() > 1) {
+      forms_ = std::make_shared<Forms>();
+    } else {
+      forms_->Clear();
+    }
+  }
   void LoadSet(std::span<const uint16_t, kSetWords> words) {
     LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }
 
   // Two sets are the same when their glyphs are (the cell pictures follow them).
   friend bool operator==(const GlyphSet& a, const GlyphSet& b) {
-    return (a.Blank() && b.Blank()) || a.Storage() == b.Storage();
+    return a.forms_ == b.forms_ || (a.Blank() && b.Blank()) || a.Storage() == b.Storage();
   }
 
  private:
@@ -95,20 +109,29 @@ class GlyphSet {
     assert(Holds(code));
     return (code - first_code_) * kGlyphRows;
   }
+  // The row-major form, then the cell-major one.
+  using Forms = ZeroedTable<GlyphSetStorage, 2>;
   static constexpr size_t kRows = 0;
   static constexpr size_t kCells = 1;  // code first + c, row r at 8 c + r
 
-  const GlyphSetStorage& Cells() const { return forms_[kCells]; }
+  const Forms& Table() const { return *forms_; }
+  // The table, for writing: a shared one is copied first.
+  Forms& Own() {
+    if (forms_.use_count() > 1) forms_ = std::make_shared<Forms>(*forms_);
+    return *forms_;
+  }
+  const GlyphSetStorage& Cells() const { return Table()[kCells]; }
   void SyncCells() {
-    const GlyphSetStorage& rows = forms_[kRows];
-    GlyphSetStorage& cells = forms_[kCells];
+    Forms& forms = Own();
+    const GlyphSetStorage& rows = forms[kRows];
+    GlyphSetStorage& cells = forms[kCells];
     for (int code = 0; code < kGlyphsPerSet; ++code) {
       for (int row = 0; row < kGlyphRows; ++row) cells[code * kGlyphRows + row] = rows[row * kGlyphsPerSet + code];
     }
   }
 
   int first_code_;
-  ZeroedTable<GlyphSetStorage, 2> forms_;  // the row-major form, then the cell-major one
+  std::shared_ptr<Forms> forms_ = std::make_shared<Forms>();
 };
 
 // Glyph lookup over a main set and a user set kept elsewhere: a code below 4096 takes its
