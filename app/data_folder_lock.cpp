@@ -2,6 +2,7 @@
 
 #include <fcntl.h>
 #include <sys/file.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -46,9 +47,17 @@ DataFolderLock::DataFolderLock(const std::filesystem::path& data_dir) {
     ::close(fd);
     return;
   }
-  // Held: the id of a run that died before is replaced by this run's.
+  // Held: the id of a run that died before is written over with this run's, and a longer
+  // one loses its tail. Emptying the file first would cost far more: the file system gives
+  // up the file's block, and on closing a file that was emptied and written again it writes
+  // the file out at once. A reader between the two steps still reads this run's id first.
   const std::string pid = std::to_string(static_cast<long>(::getpid())) + "\n";
-  if (::ftruncate(fd, 0) == 0) (void)!::pwrite(fd, pid.data(), pid.size(), 0);
+  const auto written = ::pwrite(fd, pid.data(), pid.size(), 0);
+  struct stat status{};
+  if (written == static_cast<ssize_t>(pid.size()) && ::fstat(fd, &status) == 0 &&
+      status.st_size > static_cast<off_t>(pid.size())) {
+    (void)!::ftruncate(fd, static_cast<off_t>(pid.size()));
+  }
   fd_ = fd;
 }
 

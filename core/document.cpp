@@ -96,8 +96,8 @@ void Document::NoteUserSetLoaded() {
 }
 
 void Document::Reset() {
-  // Only cells that are not blank are written: the drawings of a new document stay untouched.
-  for (CellGrid& drawing : drawings_.drawings) ClearCells(drawing);
+  // Only pages that are not blank are written: the drawings of a new document stay untouched.
+  drawings_.drawings.Clear();
   names_.fill("hlp");
   user_glyphs_.Clear();
   highest_installed_code_ = kHighestInstalledStart;

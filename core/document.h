@@ -172,8 +172,11 @@ class Document {
 template <typename Visit>
 bool Diff(const Document& from, const Document& to, int part, DiffScope scope, Visit&& visit) {
   const bool writes = scope == DiffScope::ChangesAndWrites && to.any_written_;
+  // Tables that nothing has written since they were made or cleared are the same, and no
+  // place of them has been written, so their pages need not be read.
   if (part < kUserSetPart) {
-    if (!Document::DiffTable(from.drawings_.drawings[part].cells.data(), to.drawings_.drawings[part].cells.data(),
+    const bool both_blank = from.drawings_.drawings.Blank() && to.drawings_.drawings.Blank();
+    if (!both_blank && !Document::DiffTable(from.drawings_.drawings[part].cells.data(), to.drawings_.drawings[part].cells.data(),
                              kDrawingWords, writes ? to.written_cells_[part].data() : nullptr, PlaceKind::Cell, part,
                              visit)) {
       return false;
@@ -183,7 +186,8 @@ bool Diff(const Document& from, const Document& to, int part, DiffScope scope, V
     }
     return true;
   }
-  if (!Document::DiffTable(from.user_glyphs_.Storage().data(), to.user_glyphs_.Storage().data(), kSetWords,
+  const bool both_blank = from.user_glyphs_.Blank() && to.user_glyphs_.Blank();
+  if (!both_blank && !Document::DiffTable(from.user_glyphs_.Storage().data(), to.user_glyphs_.Storage().data(), kSetWords,
                            writes ? to.written_glyph_words_.data() : nullptr, PlaceKind::UserGlyphWord, 0, visit)) {
     return false;
   }

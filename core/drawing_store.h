@@ -26,10 +26,6 @@ struct CellGrid {
   GlyphCode At(int row, int column) const { return cells[row + kDrawingRows * column]; }
 };
 
-// Blanks every cell, a page's worth at a time and writing only where one is not blank yet,
-// so that the pages of a table that has not been written to stay untouched.
-void ClearCells(CellGrid& grid);
-
 // The eight drawings, on the heap: the drawings that are never written take no memory.
 struct DrawingStore {
   ZeroedTable<CellGrid, kDrawingCount> drawings;

@@ -4,8 +4,11 @@
 #include <array>
 #include <cassert>
 #include <cstdint>
+#include <memory>
 #include <span>
 #include <utility>
+
+#include "core/zeroed_table.h"
 
 namespace korvidex {
 
@@ -35,13 +38,20 @@ enum class GlyphSetId : uint8_t { Main, User };
 // One set of 4096 glyphs: the main set (codes 0..4095) or the user set (4096..8191), named
 // by their codes. It is kept twice: row-major, as its character file holds it, and
 // cell-major, each code's eight rows side by side, which is what drawing a cell reads.
-// Every change goes through the methods below, which keep both forms in step.
+// Every change goes through the methods below, which keep both forms in step. Both live in
+// one zeroed table, so a set that is never loaded touches no page of its storage.
+//
+// Copies of a set share its table until one of them writes: the undo history and the
+// recovery copy take whole copies of the document, and its user set rarely changes after.
 class GlyphSet {
  public:
   explicit GlyphSet(GlyphSetId id) : first_code_(id == GlyphSetId::Main ? 0 : kFirstUserCode) {}
+  // No move: a set moved from would have no table; a copy costs no more.
+  GlyphSet(const GlyphSet&) = default;
+  GlyphSet& operator=(const GlyphSet&) = default;
 
   bool Holds(int code) const { return code >= first_code_ && code < first_code_ + kGlyphsPerSet; }
-  uint16_t Row(int code, int row) const { return cells_[CellIndex(code) + row]; }
+  uint16_t Row(int code, int row) const { return Cells()[CellIndex(code) + row]; }
   GlyphImage Image(int code) const {
     GlyphImage image;
     const uint16_t* rows = CellPicture(code);
@@ -49,18 +59,22 @@ class GlyphSet {
     return image;
   }
   // The eight row words of a code of this set, one after the other.
-  const uint16_t* CellPicture(int code) const { return &cells_[CellIndex(code)]; }
+  const uint16_t* CellPicture(int code) const { return &Cells()[CellIndex(code)]; }
 
   void SetRow(int code, int row, uint16_t word) {
-    rows_[row * kGlyphsPerSet + code - first_code_] = word;
-    cells_[CellIndex(code) + row] = word;
+    Forms& forms = Own();
+    forms[kRows][row * kGlyphsPerSet + code - first_code_] = word;
+    forms[kCells][CellIndex(code) + row] = word;
   }
   void SetImage(int code, const GlyphImage& image) {
     for (int row = 0; row < kGlyphRows; ++row) SetRow(code, row, image[row]);
   }
 
   // The set as its character file holds it.
-  const GlyphSetStorage& Storage() const { return rows_; }
+  const GlyphSetStorage& Storage() const { return Table()[kRows]; }
+  // Whether every glyph is known to be blank: nothing has written the set since it was made
+  // or cleared.
+  bool Blank() const { return Table().Blank(); }
 
   // Hands the row-major storage to `load` (a whole-set load: a character file read into it,
   // a fill) and brings the cell pictures in step afterwards, also when `load` throws after
@@ -71,34 +85,53 @@ class GlyphSet {
       GlyphSet& set;
       ~Resync() { set.SyncCells(); }
     } resync{*this};
-    return load(std::span<uint16_t, kSetWords>(rows_));
+    return load(std::span<uint16_t, kSetWords>(Own()[kRows]));
   }
   // Every glyph blank, as before anything is loaded.
   void Clear() {
-    rows_.fill(0);
-    cells_.fill(0);
+    if (forms_.use_count() > 1) {
+      forms_ = std::make_shared<Forms>();
+    } else {
+      forms_->Clear();
+    }
   }
   void LoadSet(std::span<const uint16_t, kSetWords> words) {
     LoadSet([words](std::span<uint16_t, kSetWords> set) { std::copy(words.begin(), words.end(), set.begin()); });
   }
 
   // Two sets are the same when their glyphs are (the cell pictures follow them).
-  friend bool operator==(const GlyphSet& a, const GlyphSet& b) { return a.rows_ == b.rows_; }
+  friend bool operator==(const GlyphSet& a, const GlyphSet& b) {
+    return a.forms_ == b.forms_ || (a.Blank() && b.Blank()) || a.Storage() == b.Storage();
+  }
 
  private:
   int CellIndex(int code) const {
     assert(Holds(code));
     return (code - first_code_) * kGlyphRows;
   }
+  // The row-major form, then the cell-major one.
+  using Forms = ZeroedTable<GlyphSetStorage, 2>;
+  static constexpr size_t kRows = 0;
+  static constexpr size_t kCells = 1;  // code first + c, row r at 8 c + r
+
+  const Forms& Table() const { return *forms_; }
+  // The table, for writing: a shared one is copied first.
+  Forms& Own() {
+    if (forms_.use_count() > 1) forms_ = std::make_shared<Forms>(*forms_);
+    return *forms_;
+  }
+  const GlyphSetStorage& Cells() const { return Table()[kCells]; }
   void SyncCells() {
+    Forms& forms = Own();
+    const GlyphSetStorage& rows = forms[kRows];
+    GlyphSetStorage& cells = forms[kCells];
     for (int code = 0; code < kGlyphsPerSet; ++code) {
-      for (int row = 0; row < kGlyphRows; ++row) cells_[code * kGlyphRows + row] = rows_[row * kGlyphsPerSet + code];
+      for (int row = 0; row < kGlyphRows; ++row) cells[code * kGlyphRows + row] = rows[row * kGlyphsPerSet + code];
     }
   }
 
   int first_code_;
-  GlyphSetStorage rows_{};
-  std::array<uint16_t, kSetWords> cells_{};  // code first + c, row r at 8 c + r
+  std::shared_ptr<Forms> forms_ = std::make_shared<Forms>();
 };
 
 // Glyph lookup over a main set and a user set kept elsewhere: a code below 4096 takes its

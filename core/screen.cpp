@@ -248,12 +248,18 @@ void Screen::WriteBits(int row, int first_bit, int end_bit, uint8_t value) {
   uint8_t* video_row = &video_[row * kBytesPerRow];
   const int first_byte = first_bit / 8;
   const int last_byte = (end_bit - 1) / 8;
-  for (int index = first_byte; index <= last_byte; ++index) {
-    const int from = index == first_byte ? first_bit % 8 : 0;
-    const int to = index == last_byte ? end_bit - 8 * last_byte : 8;
+  const auto put = [&](int index, int from, int to) {
     const uint8_t mask = BitRange(from, to);
     video_row[index] = static_cast<uint8_t>((video_row[index] & ~mask) | (value & mask));
+  };
+  if (first_byte == last_byte) {
+    put(first_byte, first_bit % 8, end_bit - 8 * last_byte);
+    return;
   }
+  // The end bytes keep the bits outside the run; the bytes between them are taken whole.
+  put(first_byte, first_bit % 8, 8);
+  std::fill(video_row + first_byte + 1, video_row + last_byte, value);
+  put(last_byte, 0, end_bit - 8 * last_byte);
 }
 
 void Screen::PlotPixel(double x, double y, int colour) {

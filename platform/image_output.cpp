@@ -1,14 +1,7 @@
 #include "platform/image_output.h"
 
 #ifndef __EMSCRIPTEN__
-#include <png.h>
-#endif
-
-#if defined(KORVIDEX_HAVE_LIBDEFLATE)
-#include <libdeflate.h>
-#endif
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
+#include "platform/picture_libraries.h"
 #endif
 
 #include <algorithm>
@@ -115,14 +108,16 @@ bool WriteRgbPng(const std::string& path, int width, int height, const unsigned 
     error = "empty image";
     return false;
   }
+  const PngLibrary* png = LoadPng(error);
+  if (png == nullptr) return false;
   png_image image{};
   image.version = PNG_IMAGE_VERSION;
   image.width = static_cast<png_uint_32>(width);
   image.height = static_cast<png_uint_32>(height);
   image.format = PNG_FORMAT_RGB;
   return WriteFile(path, error, [&](std::FILE* file) {
-    if (png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0) return true;
-    png_image_free(&image);
+    if (png->png_image_write_to_stdio(&image, file, 0, rgb, width * 3, nullptr) != 0) return true;
+    png->png_image_free(&image);
     return false;
   });
 }
@@ -146,20 +141,26 @@ constexpr size_t kRegularRatio = 64;
 }  // namespace
 
 bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed) {
-  libdeflate_compressor* compressor = libdeflate_alloc_compressor(kCompressionLevel);
+  std::string error;
+  const DeflateLibrary* deflate = LoadDeflate(error);
+  if (deflate == nullptr) return false;
+  libdeflate_compressor* compressor = deflate->libdeflate_alloc_compressor(kCompressionLevel);
   if (compressor == nullptr) return false;
-  compressed.resize(libdeflate_zlib_compress_bound(compressor, data.size()));
-  const size_t compressed_size = libdeflate_zlib_compress(compressor, data.data(), data.size(), compressed.data(), compressed.size());
-  libdeflate_free_compressor(compressor);
+  compressed.resize(deflate->libdeflate_zlib_compress_bound(compressor, data.size()));
+  const size_t compressed_size =
+      deflate->libdeflate_zlib_compress(compressor, data.data(), data.size(), compressed.data(), compressed.size());
+  deflate->libdeflate_free_compressor(compressor);
   if (compressed_size == 0) return false;
   compressed.resize(compressed_size);
   // A picture of long exact repeats (a regular pattern printed over a page) shrinks
   // further under zlib's exhaustive search, which is quick on such input: try it too and
   // keep the smaller.
-  if (compressed_size * kRegularRatio < data.size()) {
-    std::vector<uint8_t> exhaustive(compressBound(static_cast<uLong>(data.size())));
+  const ZlibLibrary* zlib = compressed_size * kRegularRatio < data.size() ? LoadZlib(error) : nullptr;
+  if (zlib != nullptr) {
+    std::vector<uint8_t> exhaustive(zlib->compressBound(static_cast<uLong>(data.size())));
     auto exhaustive_size = static_cast<uLongf>(exhaustive.size());
-    if (compress2(exhaustive.data(), &exhaustive_size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) == Z_OK &&
+    if (zlib->compress2(exhaustive.data(), &exhaustive_size, data.data(), static_cast<uLong>(data.size()),
+                        Z_BEST_COMPRESSION) == Z_OK &&
         exhaustive_size < compressed.size()) {
       exhaustive.resize(exhaustive_size);
       compressed = std::move(exhaustive);
@@ -172,9 +173,14 @@ bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compre
 #elif !defined(__EMSCRIPTEN__)
 
 bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compressed) {
-  auto size = static_cast<uLongf>(compressBound(static_cast<uLong>(data.size())));
+  std::string error;
+  const ZlibLibrary* zlib = LoadZlib(error);
+  if (zlib == nullptr) return false;
+  auto size = static_cast<uLongf>(zlib->compressBound(static_cast<uLong>(data.size())));
   compressed.resize(size);
-  if (compress2(compressed.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) return false;
+  if (zlib->compress2(compressed.data(), &size, data.data(), static_cast<uLong>(data.size()), Z_BEST_COMPRESSION) != Z_OK) {
+    return false;
+  }
   compressed.resize(size);
   return true;
 }
@@ -184,7 +190,11 @@ bool CompressPicture(std::span<const uint8_t> data, std::vector<uint8_t>& compre
 namespace {
 
 #if defined(KORVIDEX_HAVE_LIBDEFLATE)
-uint32_t Crc32(std::span<const uint8_t> data) { return libdeflate_crc32(0, data.data(), data.size()); }
+// Called only once CompressPicture has loaded the library.
+uint32_t Crc32(std::span<const uint8_t> data) {
+  std::string error;
+  return LoadDeflate(error)->libdeflate_crc32(0, data.data(), data.size());
+}
 #endif
 
 #if defined(KORVIDEX_HAVE_LIBDEFLATE) || defined(__EMSCRIPTEN__)
@@ -232,23 +242,24 @@ constexpr int kCompressionLevel = 9;
 // Writes scanlines through libpng. Only plain data lives in this frame, as a libpng error
 // returns here by longjmp.
 bool WritePaletteRows(std::FILE* file, int width, int height, int bit_depth, const png_color* palette, int colour_count,
-                      png_bytepp rows) {
-  png_structp png = png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
+                      png_bytepp rows, const PngLibrary& library) {
+  png_structp png = library.png_create_write_struct(PNG_LIBPNG_VER_STRING, nullptr, nullptr, nullptr);
   if (png == nullptr) return false;
-  png_infop info = png_create_info_struct(png);
-  if (info == nullptr || setjmp(png_jmpbuf(png)) != 0) {
-    png_destroy_write_struct(&png, &info);
+  png_infop info = library.png_create_info_struct(png);
+  // What png_jmpbuf does, through the loaded library.
+  if (info == nullptr || setjmp(*library.png_set_longjmp_fn(png, std::longjmp, sizeof(std::jmp_buf))) != 0) {
+    library.png_destroy_write_struct(&png, &info);
     return false;
   }
-  png_init_io(png, file);
-  png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth,
-               PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-  png_set_PLTE(png, info, palette, colour_count);
-  png_set_compression_level(png, kCompressionLevel);
-  png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
-  png_set_rows(png, info, rows);
-  png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
-  png_destroy_write_struct(&png, &info);
+  library.png_init_io(png, file);
+  library.png_set_IHDR(png, info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), bit_depth,
+                       PNG_COLOR_TYPE_PALETTE, PNG_INTERLACE_NONE, PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+  library.png_set_PLTE(png, info, palette, colour_count);
+  library.png_set_compression_level(png, kCompressionLevel);
+  library.png_set_filter(png, PNG_FILTER_TYPE_BASE, PNG_FILTER_NONE);
+  library.png_set_rows(png, info, rows);
+  library.png_write_png(png, info, PNG_TRANSFORM_IDENTITY, nullptr);
+  library.png_destroy_write_struct(&png, &info);
   return true;
 }
 
@@ -287,12 +298,14 @@ bool WritePalettePng(const std::string& path, int width, int height, const uint8
   }
   return WriteFile(path, error, [&png](std::FILE* file) { return std::fwrite(png.data(), 1, png.size(), file) == png.size(); });
 #else
+  const PngLibrary* library = LoadPng(error);
+  if (library == nullptr) return false;
   std::array<png_color, 256> colours{};
   for (size_t index = 0; index < palette.size(); ++index) colours[index] = png_color{palette[index].r, palette[index].g, palette[index].b};
   std::vector<png_bytep> rows(static_cast<size_t>(height));
   for (size_t y = 0; y < rows.size(); ++y) rows[y] = &scanlines[y * line_bytes + 1];
   return WriteFile(path, error, [&](std::FILE* file) {
-    return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data());
+    return WritePaletteRows(file, width, height, bit_depth, colours.data(), colour_count, rows.data(), *library);
   });
 #endif
 }

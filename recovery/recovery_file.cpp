@@ -1,14 +1,14 @@
 #include "recovery/recovery_file.h"
 
-#ifndef __EMSCRIPTEN__
-#include <zlib.h>
-#endif
-
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
 
 #include "platform/drives.h"
+#ifndef __EMSCRIPTEN__
+#include "platform/picture_libraries.h"
+#endif
 
 namespace korvidex {
 namespace {
@@ -16,10 +16,10 @@ namespace {
 constexpr std::array<uint8_t, 8> kMagic = {'K', 'R', 'V', 'R', 'E', 'C', 'O', 0x1A};
 constexpr uint16_t kVersion = 1;
 
-#ifdef __EMSCRIPTEN__
-// The web edition has no zlib: the same CRC-32 (the reflected 0xEDB88320 polynomial),
-// bit by bit; a copy is checked once when it is read.
-uint32_t Checksum(std::span<const uint8_t> bytes) {
+// The CRC-32 (the reflected 0xEDB88320 polynomial), bit by bit: the web edition's, which has
+// no zlib, and the desktop's where zlib cannot be loaded. A copy is checked once when it is
+// read.
+uint32_t BitwiseChecksum(std::span<const uint8_t> bytes) {
   uint32_t crc = 0xFFFFFFFFu;
   for (const uint8_t byte : bytes) {
     crc ^= byte;
@@ -27,14 +27,20 @@ uint32_t Checksum(std::span<const uint8_t> bytes) {
   }
   return ~crc;
 }
+
+#ifdef __EMSCRIPTEN__
+uint32_t Checksum(std::span<const uint8_t> bytes) { return BitwiseChecksum(bytes); }
 #else
 uint32_t Checksum(std::span<const uint8_t> bytes) {
-  uLong crc = crc32(0L, Z_NULL, 0);
+  std::string error;
+  const ZlibLibrary* zlib = LoadZlib(error);
+  if (zlib == nullptr) return BitwiseChecksum(bytes);
+  uLong crc = zlib->crc32(0L, Z_NULL, 0);
   // zlib takes lengths as unsigned int; a copy is far below that, but go in pieces anyway.
   constexpr size_t kPiece = 1 << 30;
   for (size_t done = 0; done < bytes.size(); done += kPiece) {
     const size_t length = std::min(kPiece, bytes.size() - done);
-    crc = crc32(crc, bytes.data() + done, static_cast<uInt>(length));
+    crc = zlib->crc32(crc, bytes.data() + done, static_cast<uInt>(length));
   }
   return static_cast<uint32_t>(crc);
 }

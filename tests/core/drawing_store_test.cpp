@@ -2,20 +2,14 @@
 
 #include <gtest/gtest.h>
 
-#include <memory>
+#include <utility>
 
 namespace korvidex {
 namespace {
 
-// Cells in the first page's worth, on both sides of a page boundary and in the last, short one.
-constexpr int kMarkedWords[] = {0, 2047, 2048, 6000, kDrawingWords - 1};
-
-CellGrid Marked(GlyphCode first) {
-  CellGrid grid;
-  GlyphCode code = first;
-  for (const int word : kMarkedWords) grid.cells[static_cast<size_t>(word)] = code++;
-  return grid;
-}
+// Cells in the first page's worth, on both sides of a page boundary, in the first and last
+// drawings and in the last, short page.
+constexpr int kMarkedCells[][2] = {{0, 0}, {0, 2047}, {0, 2048}, {3, 6000}, {7, kDrawingWords - 1}};
 
 TEST(DrawingStore, StartsBlankAndKeepsWhatIsWritten) {
   DrawingStore store;
@@ -28,10 +22,13 @@ TEST(DrawingStore, StartsBlankAndKeepsWhatIsWritten) {
   EXPECT_EQ(copy.Cell(0, 0, 0), 0);
 }
 
-TEST(DrawingStore, ClearCellsReachesEveryCell) {
-  auto grid = std::make_unique<CellGrid>(Marked(-300));
-  ClearCells(*grid);
-  EXPECT_EQ(grid->cells, CellGrid{}.cells);
+TEST(DrawingStore, ClearReachesEveryCell) {
+  DrawingStore store;
+  GlyphCode code = -300;
+  for (const auto& [drawing, word] : kMarkedCells) store.drawings[static_cast<size_t>(drawing)].cells[static_cast<size_t>(word)] = code++;
+  store.drawings.Clear();
+  EXPECT_TRUE(store.drawings.Blank());
+  for (const CellGrid& drawing : std::as_const(store.drawings)) EXPECT_EQ(drawing.cells, CellGrid{}.cells);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -74,6 +75,38 @@ TEST(GlyphSetsTest, ACharacterFileLoadsIntoThePicturesAndSavesByteForByte) {
   EXPECT_EQ(sets->Row(4096 + 10, 3), words[3 * kGlyphsPerSet + 10]);
   EXPECT_EQ(sets->Row(kLastUserCode, 7), (words.back() & 0x00FF) | 0xFF00) << "the byte the file does not hold stays";
   EXPECT_EQ(BuildMemoryImage(sets->UserSet(), kMemoryImageMaxBytes), file);
+}
+
+// Copies of a set share their storage until one writes: whichever side a writer changes,
+// the other keeps every glyph it had, in both its forms.
+TEST(GlyphSetsTest, ACopyAndItsOriginalKeepTheirOwnGlyphsWhicheverIsWritten) {
+  const std::vector<uint16_t> words = PatternWords(29);
+  const GlyphImage picture = {1, 2, 3, 4, 5, 6, 7, 8};
+  struct Case {
+    const char* writer;
+    std::function<void(GlyphSet&)> write;
+  };
+  const Case cases[] = {
+      {"SetRow", [](GlyphSet& s) { s.SetRow(4100, 2, 0xBEEF); }},
+      {"SetImage", [&](GlyphSet& s) { s.SetImage(kLastUserCode, picture); }},
+      {"whole set", [&](GlyphSet& s) { s.LoadSet(std::span<const uint16_t, kSetWords>(PatternWords(5))); }},
+      {"Clear", [](GlyphSet& s) { s.Clear(); }},
+  };
+  for (const Case& c : cases) {
+    for (const bool write_the_copy : {false, true}) {
+      auto original = std::make_unique<GlyphSet>(GlyphSetId::User);
+      original->LoadSet(std::span<const uint16_t, kSetWords>(words));
+      auto copy = std::make_unique<GlyphSet>(*original);
+      c.write(write_the_copy ? *copy : *original);
+      const GlyphSet& kept = write_the_copy ? *original : *copy;
+      const GlyphSet& written = write_the_copy ? *copy : *original;
+      EXPECT_TRUE(std::equal(words.begin(), words.end(), kept.Storage().begin())) << c.writer << write_the_copy;
+      const GlyphSet main_set(GlyphSetId::Main);
+      EXPECT_TRUE(CellPicturesInStep(GlyphLookup(main_set, kept))) << c.writer << write_the_copy;
+      EXPECT_TRUE(CellPicturesInStep(GlyphLookup(main_set, written))) << c.writer << write_the_copy;
+      EXPECT_FALSE(kept == written) << c.writer << write_the_copy;
+    }
+  }
 }
 
 }  // namespace

@@ -95,6 +95,30 @@ TEST(ScreenClear, ClearsOnlyTheViewportCornersIncluded) {
   EXPECT_EQ(screen.TextColumn(), 1);
 }
 
+// A clear of one row between x1 and x2 in either mode: within one byte, across two, and
+// with whole bytes between partial ends; every pixel of the row outside it keeps its colour.
+TEST(ScreenClear, ClearsExactlyTheColumnsOfTheViewportInEveryByteOfTheRow) {
+  struct Span {
+    int x1, x2;
+  };
+  for (const ScreenMode mode : {ScreenMode::Graphics320, ScreenMode::Graphics640}) {
+    for (const Span span : {Span{1, 2}, Span{3, 4}, Span{6, 9}, Span{5, 43}, Span{0, 319}, Span{8, 15}}) {
+      Screen screen;
+      screen.SetScreenMode(mode);
+      const int width = screen.Width();
+      FillArea(screen, 0, 0, width, 3, 1);
+      screen.SetViewport(span.x1, 1, span.x2, 1);
+      screen.ClearScreen();
+      std::string expected(static_cast<size_t>(width), '1');
+      std::fill(expected.begin() + span.x1, expected.begin() + span.x2 + 1, '0');
+      const std::vector<std::string> rows = Area(screen, 0, 0, width, 3);
+      EXPECT_EQ(rows[1], expected) << span.x1 << ".." << span.x2 << " in mode " << static_cast<int>(mode);
+      EXPECT_EQ(rows[0], std::string(static_cast<size_t>(width), '1'));
+      EXPECT_EQ(rows[2], std::string(static_cast<size_t>(width), '1'));
+    }
+  }
+}
+
 TEST(ScreenPalette, SetPaletteMapsAnAttributeAndShowsAsAChange) {
   Screen screen = Screen320();
   const uint64_t generation = screen.Generation();

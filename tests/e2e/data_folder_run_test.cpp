@@ -143,5 +143,21 @@ TEST(DataFolder, AFolderWhoseRunWasKilledIsTakenOverWithoutAWord) {
   EXPECT_EQ(ReadFileText(DataFolderLockPath(data)), std::to_string(::getpid()) + "\n");
 }
 
+// Whatever a run that died left in the lock file, a run that takes the folder leaves exactly
+// its own id there: a longer id, a shorter one, no file at all or an empty one.
+TEST(DataFolder, TheRunThatTakesTheFolderLeavesOnlyItsOwnIdInTheLock) {
+  const std::string own = std::to_string(::getpid()) + "\n";
+  const std::string left_behind[] = {"", "7\n", "12345678901234567890\n", "not an id at all, and long\n"};
+  for (const std::string& before : left_behind) {
+    TempFolder folder;
+    const fs::path data = folder / "data";
+    fs::create_directories(data);
+    if (!before.empty()) std::ofstream(DataFolderLockPath(data)) << before;
+    const DataFolderLock lock(data);
+    EXPECT_TRUE(lock.held()) << before;
+    EXPECT_EQ(ReadFileText(DataFolderLockPath(data)), own) << before;
+  }
+}
+
 }  // namespace
 }  // namespace korvidex::e2e

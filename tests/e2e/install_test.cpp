@@ -125,6 +125,12 @@ TEST_F(Install, DebianPackagePassesLintianWithoutErrors) {
   std::istringstream lines(lint.text);
   for (std::string line; std::getline(lines, line);) EXPECT_FALSE(line.starts_with("E: ")) << line;
 
+  // The libraries the program loads only when it first writes a picture are named too.
+  const Said depends = Shell("dpkg-deb -f \"$1\" Depends", {deb->string()});
+  for (const char* library : {"libpng16-16", "zlib1g", "libdeflate0"}) {
+    EXPECT_NE(depends.text.find(library), std::string::npos) << library << " in " << depends.text;
+  }
+
   const Said contents = Shell("dpkg-deb -c \"$1\"", {deb->string()});
   for (const char* file : {"./usr/bin/korvidex", "./usr/bin/korvidex-window", "./usr/share/applications/org.korvidex.korvidex.desktop",
                            "./usr/share/man/man1/korvidex.1.gz", "./usr/share/icons/hicolor/256x256/apps/korvidex.png"}) {
