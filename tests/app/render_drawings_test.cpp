@@ -47,6 +47,18 @@ void WriteShipped(const fs::path& folder, const std::string& name) {
   WriteFileBytes(folder / name, file->bytes);
 }
 
+// Whether two pictures have one size and the same colour in every pixel; if not, how they differ.
+::testing::AssertionResult SamePixels(const RgbPicture& shown, const RgbPicture& drawn) {
+  if (shown.width != drawn.width || shown.height != drawn.height) {
+    return ::testing::AssertionFailure() << shown.width << " x " << shown.height << " shown, " << drawn.width << " x "
+                                         << drawn.height << " drawn";
+  }
+  size_t differing = 0;
+  for (size_t i = 0; i < drawn.rgb.size(); ++i) differing += shown.rgb[i] != drawn.rgb[i] ? 1 : 0;
+  if (differing == 0) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << differing << " colour values differ";
+}
+
 std::vector<std::string> ShippedDrawingNames() {
   std::vector<std::string> names;
   for (const ShippedFile& file : ShippedFiles()) {
@@ -137,11 +149,7 @@ TEST_P(ShippedSample, SvgIsVectorTextThatShowsThePngPixelForPixel) {
   const std::optional<RgbPicture> shown = ReadPng(Output("svg.png"));
   const std::optional<RgbPicture> drawn = ReadPng(Output("out.png"));
   ASSERT_TRUE(shown && drawn);
-  ASSERT_EQ(shown->width, drawn->width);
-  ASSERT_EQ(shown->height, drawn->height);
-  size_t differing = 0;
-  for (size_t i = 0; i < drawn->rgb.size(); ++i) differing += shown->rgb[i] != drawn->rgb[i] ? 1 : 0;
-  EXPECT_EQ(differing, 0u);
+  EXPECT_TRUE(SamePixels(*shown, *drawn));
 }
 
 TEST_P(ShippedSample, PdfPageHoldsTheTitleAsTextAndShowsThePngsInk) {
@@ -212,11 +220,7 @@ TEST(RenderSvg, ChromiumShowsItAsThePng) {
     ASSERT_EQ(std::system(command.c_str()), 0) << "chromium is needed";
     const std::optional<RgbPicture> shown = ReadPng(folder / "shown.png");
     ASSERT_TRUE(shown);
-    ASSERT_EQ(shown->width, drawn->width);
-    ASSERT_EQ(shown->height, drawn->height);
-    size_t differing = 0;
-    for (size_t i = 0; i < drawn->rgb.size(); ++i) differing += shown->rgb[i] != drawn->rgb[i] ? 1 : 0;
-    EXPECT_EQ(differing, 0u);
+    EXPECT_TRUE(SamePixels(*shown, *drawn));
   }
 }
 
