@@ -19,6 +19,7 @@
 
 #include "core/drawing_store.h"
 #include "core/screen.h"
+#include "platform/host_file.h"
 #include "platform/printer.h"
 #include "program_run.h"
 #include "recovery/recovery_folder.h"
@@ -227,15 +228,18 @@ TEST(DefaultSpoolRun, AKilledRunLeavesARawJobOnlyWithItsPdfAndTheNextStartSweeps
     std::this_thread::sleep_for(std::chrono::duration<double>(run_s * kill / (kKills + 1)));
     ::kill(program.pid(), SIGKILL);
     program.Wait(std::chrono::seconds(10));
+    // Files still being written (".korvidex-" temporaries, the reserved name among them) are
+    // no raw jobs: they are what the next start sweeps.
     for (const std::string& name : SpoolFiles(spool)) {
-      if (!name.ends_with(".prn")) continue;
+      if (!name.ends_with(".prn") || name.starts_with(kHostTemporaryPrefix)) continue;
       const std::string pdf = name.substr(0, name.size() - 4) + ".pdf";
       EXPECT_TRUE(fs::exists(spool / pdf)) << name << " has no PDF after the kill at " << kill << "/" << kKills + 1;
     }
   }
   ASSERT_EQ(RunHeadlessBinary("Enter", data, folder / "last.png"), std::optional<int>(0));
   for (const std::string& name : SpoolFiles(spool)) {
-    EXPECT_TRUE(name.ends_with(".prn") || name.ends_with(".pdf")) << name << " was left by a dead run";
+    EXPECT_TRUE((name.ends_with(".prn") || name.ends_with(".pdf")) && !name.starts_with(kHostTemporaryPrefix))
+        << name << " was left by a dead run";
   }
 }
 
